@@ -1,0 +1,691 @@
+// The facade: lifecycle, snapshot and the getters over the engine core.
+#include "Pelicor.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "amd/AmdBackend.h"
+#include "core/EngineCore.h"
+#include "core/RenderWindow.h"
+#include "core/TextField.h"
+#include "gpudb/GpuDb.h"
+#include "nvidia/NvidiaBackend.h"
+#include "opencl/OpenClInventory.h"
+#include "opengl/GlProbe.h"
+#include "system/SystemInfo.h"
+
+using namespace Pelicornm;
+
+namespace {
+
+Pelicor* g_instance = nullptr;
+const char kProbeWindowClass[] = "kdDummyRW";
+
+bool containsText(const char* haystack, const char* needle) {
+    return haystack && needle && std::strstr(haystack, needle) != nullptr;
+}
+
+}  // namespace
+
+Pelicor::Pelicor() = default;
+Pelicor::~Pelicor() = default;
+
+Pelicor* Pelicor::getInstance() {
+    if (g_instance) return g_instance;
+    Pelicor* p = new (std::nothrow) Pelicor();
+    if (!p) return nullptr;
+    std::unique_ptr<RenderWindow> rw(new (std::nothrow) RenderWindow());
+    if (!rw) {
+        delete p;
+        return nullptr;
+    }
+    p->renderWindow_ = rw.get();
+    p->renderWindows_.push_back(std::move(rw));
+    g_instance = p;
+    return g_instance;
+}
+
+EngineCore* Pelicor::core() const { return renderWindow_ ? renderWindow_->core() : nullptr; }
+
+GpuList* Pelicor::gpuList() const { return renderWindow_ ? &renderWindow_->gpus() : nullptr; }
+
+Pelicor::GpuRecord* Pelicor::gpu(int index) const {
+    GpuList* list = gpuList();
+    if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(index)].get();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+bool Pelicor::init(int x, int y, int width, int height, int glMajor, int glMinor) {
+    if (initialised_) return true;
+    if (!renderWindow_ || !renderWindow_->core()) return false;
+
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    if (probeWindow_) {  // left by an earlier init that found no primary adapter
+        DestroyWindow(static_cast<HWND>(probeWindow_));
+        probeWindow_ = nullptr;
+        UnregisterClassA(kProbeWindowClass, inst);
+    }
+    WNDCLASSA wc;
+    ZeroMemory(&wc, sizeof(wc));
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = inst;
+    wc.lpszClassName = kProbeWindowClass;
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, kProbeWindowClass, kProbeWindowClass,
+                                WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height,
+                                nullptr, nullptr, inst, nullptr);
+    probeWindow_ = hwnd;
+
+    if (!renderWindow_->create(hwnd, 32, 32, 32, 24, 8, 0, glMajor, glMinor)) {
+        if (hwnd) DestroyWindow(hwnd);
+        probeWindow_ = nullptr;
+        UnregisterClassA(kProbeWindowClass, inst);
+        return false;
+    }
+    EngineCore& c = *core();
+    c.win.dcOwnedByWindow = true;
+    maxMsaaSamples_ = renderWindow_->getMaxSamples();
+    isVista_ = containsText(c.sys.osDescription, "Vista");
+    readPhysxFacts(&physxVersion_, &physxOnGpu_);
+    primaryAdapterFound_ = c.display.found;
+    if (!primaryAdapterFound_) return true;
+    initialised_ = true;
+    takeSnapshot();
+    return true;
+}
+
+bool Pelicor::initDefaultWindow(int glMajor, int glMinor) { return init(2, 2, 2, 2, glMajor, glMinor); }
+
+bool Pelicor::shutdown() {
+    if (!initialised_) return false;
+    if (openCl_) releaseOpenClInventory(*openCl_);
+    openCl_.reset();
+    for (auto& rw : renderWindows_) rw->release();
+    renderWindows_.clear();
+    renderWindow_ = nullptr;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    if (probeWindow_) DestroyWindow(static_cast<HWND>(probeWindow_));
+    probeWindow_ = nullptr;
+    UnregisterClassA(kProbeWindowClass, inst);
+    initialised_ = false;
+    if (g_instance == this) g_instance = nullptr;
+    delete this;
+    return true;
+}
+
+bool Pelicor::sortGpusByBusId() {
+    GpuList* list = gpuList();
+    if (!list || list->empty()) return false;
+    // Adjacent swaps of strictly greater neighbours: equal bus IDs keep their
+    // discovery order and every record stays in the list exactly once.
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (size_t i = 1; i < list->size(); ++i) {
+            if ((*list)[i - 1]->busId > (*list)[i]->busId) {
+                std::swap((*list)[i - 1], (*list)[i]);
+                swapped = true;
+            }
+        }
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- snapshot
+
+void Pelicor::takeSnapshot() {
+    EngineCore& c = *core();
+    const int vendor = c.display.vendorId;
+    const int device = c.display.deviceId;
+
+    primaryDbIndex_ = findGpuDbRow(vendor, device);
+
+    if (primaryDbIndex_ < 0) {
+        primaryGpuName_ = c.display.deviceString;
+    } else if (vendor == kPciVendorAmd && device == 0x68F9 && c.display.subDeviceId == 0x2126) {
+        primaryGpuName_ = "ATI Radeon HD 6350";
+    } else {
+        primaryGpuName_ = getDbFullName(vendor, primaryDbIndex_);
+    }
+
+    char text[1024];
+    driverDescription_ = "unknown";
+    const AdapterStrings& a = c.adapter;
+    if (c.vendorKind == kGpuVendorNvidia && c.cpl.displayDriver[0]) {
+        if (a.glDriverName[0])
+            formatText(text, sizeof(text), "Forceware %s (%s) - GL:%s", c.cpl.displayDriver, a.driverDate,
+                       a.glDriverName);
+        else
+            formatText(text, sizeof(text), "Forceware %s (%s)", c.cpl.displayDriver, a.driverDate);
+        driverDescription_ = text;
+    } else if (c.vendorKind == kGpuVendorAmd && a.catalystVersion[0]) {
+        if (a.glDriverName[0])
+            formatText(text, sizeof(text), "%s - Catalyst %s (%s) - GL:%s", a.driverVersion, a.catalystVersion,
+                       a.driverDate, a.glDriverName);
+        else
+            formatText(text, sizeof(text), "%s - Catalyst %s (%s)", a.driverVersion, a.catalystVersion,
+                       a.driverDate);
+        driverDescription_ = text;
+    } else if (a.driverVersion[0]) {
+        if (a.glDriverName[0])
+            formatText(text, sizeof(text), "%s (%s) - GL:%s", a.driverVersion, a.driverDate, a.glDriverName);
+        else
+            formatText(text, sizeof(text), "%s (%s)", a.driverVersion, a.driverDate);
+        driverDescription_ = text;
+    }
+
+    primaryGpuCodename_ = primaryDbIndex_ == -1 ? "n.a." : getDbCodename(vendor, primaryDbIndex_);
+
+    if (primaryDbIndex_ != -1) {
+        unifiedShaderUnits_ = getDbUnifiedShaderUnits(vendor, primaryDbIndex_);
+        vertexShaderUnits_ = getDbVertexShaderUnits(vendor, primaryDbIndex_);
+        pixelShaderUnits_ = getDbPixelShaderUnits(vendor, primaryDbIndex_);
+        textureUnits_ = getDbTextureUnits(vendor, primaryDbIndex_);
+        ropCount_ = getDbRopCount(vendor, primaryDbIndex_);
+        tdpWatts_ = getDbTdpWatts(vendor, primaryDbIndex_);
+    }
+
+    textureArraysAndBuffers_ = c.hasCapability(30) && c.hasCapability(31);
+
+    // Registry sizes are unsigned bytes; cards of 2 GB and more stay positive.
+    const int registryMB = static_cast<int>(c.adapter.registryMemorySize >> 20);
+    if (c.vendorKind == kGpuVendorNvidia) {
+        if (c.nvapi.physicalGpuCount > 0 && c.nvapi.gpus[0].physicalFrameBufferKB != 0)
+            videoMemoryMB_ = c.nvapi.gpus[0].physicalFrameBufferKB / 1024;
+        else if (c.cpl.videoMemoryMB > 0)
+            videoMemoryMB_ = c.cpl.videoMemoryMB;
+        else
+            videoMemoryMB_ = registryMB;
+    } else {
+        videoMemoryMB_ = registryMB;
+    }
+
+    biosVersion_ = "n.a.";
+    if (a.biosString[0]) {
+        const char* v = std::strstr(a.biosString, "Version");
+        biosVersion_ = v ? v + 7 : a.biosString;
+    }
+
+    vendorId_ = vendor;
+    deviceId_ = device;
+
+    physicalGpuCount_ = 1;
+    if (c.vendorKind == kGpuVendorNvidia) {
+        logicalGpuCount_ = c.nvapi.logicalGpuCount;
+        physicalGpuCount_ = c.nvapi.physicalGpuCount != 0 ? c.nvapi.physicalGpuCount : c.cpl.gpuCount;
+    } else if (c.vendorKind == kGpuVendorAmd) {
+        physicalGpuCount_ = logicalGpuCount_ = c.adl.multiGpuAdapterCount;
+    }
+    if (physicalGpuCount_ == 0) physicalGpuCount_ = 1;
+
+    cpuName_ = c.sys.cpuName;
+    osDescription_ = c.sys.osDescription;
+
+    glMajor_ = c.gl.versionMajor;
+    glMinor_ = c.gl.versionMinor;
+    limits_ = c.gl.limits;
+    tess_ = c.gl.tess;
+    if (c.gl.versionString[0]) glVersionString_ = c.gl.versionString;
+    if (c.gl.glslVersionString[0]) glslVersionString_ = c.gl.glslVersionString;
+    maxMsaaSamples_ = renderWindow_->getMaxSamples();
+    currentSamples_ = renderWindow_->readCurrentSamples();
+    extensions_ = c.gl.extensions;
+    glExtensionCount_ = c.gl.glExtensionCount;
+    wglExtensionCount_ = c.gl.wglExtensionCount;
+}
+
+// ------------------------------------------------------- primary adapter
+
+int Pelicor::getVendorKind() const { return core() ? core()->vendorKind : 0; }
+int Pelicor::getSubVendorId() const { return core() ? core()->display.subVendorId : -1; }
+int Pelicor::getSubDeviceId() const { return core() ? core()->display.subDeviceId : -1; }
+
+int Pelicor::getShaderCoreCount() const {
+    const EngineCore* c = core();
+    if (c && c->vendorKind == kGpuVendorNvidia && c->nvapi.physicalGpuCount > 0) {
+        if (GpuList* list = gpuList()) {
+            for (const auto& g : *list) {
+                if (g->backend == kBackendNvapi && g->nvGpuHandle == c->nvapi.physicalGpus[0]) {
+                    if (g->coreCount != 0) return g->coreCount;
+                    break;
+                }
+            }
+        }
+    }
+    return unifiedShaderUnits_;
+}
+
+const char* Pelicor::getDbRendererName() const { return getDbFullName(vendorId_, primaryDbIndex_); }
+const char* Pelicor::getDisplayDeviceString() const { return core() ? core()->display.deviceString : ""; }
+const char* Pelicor::getDeviceDescription() const { return core() ? core()->adapter.deviceDescription : ""; }
+const char* Pelicor::getAdapterString() const { return core() ? core()->adapter.adapterString : ""; }
+const char* Pelicor::getDriverVersionString() const { return core() ? core()->adapter.driverVersion : ""; }
+const char* Pelicor::getDriverDate() const { return core() ? core()->adapter.driverDate : ""; }
+const char* Pelicor::getCatalystVersion() const { return core() ? core()->adapter.catalystVersion : ""; }
+const char* Pelicor::getCatalystReleaseVersion() const {
+    return core() ? core()->adapter.catalystReleaseVersion : "";
+}
+
+// ------------------------------------------------------------------ OpenGL
+
+const char* Pelicor::getGlVendor() const { return core() ? core()->adapter.glVendor : ""; }
+const char* Pelicor::getGlRenderer() const { return core() ? core()->adapter.glRenderer : ""; }
+const char* Pelicor::getGlVersionString() const { return glVersionString_.c_str(); }
+const char* Pelicor::getGlslVersionString() const { return glslVersionString_.c_str(); }
+int Pelicor::getGlVersionMajor() const { return glMajor_; }
+int Pelicor::getGlVersionMinor() const { return glMinor_; }
+bool Pelicor::hasCapability(int cap) const { return core() && core()->hasCapability(cap); }
+
+bool Pelicor::isExtensionSupported(const char* name) const {
+    if (!name) return false;
+    for (const auto& e : extensions_)
+        if (std::strncmp(e.c_str(), name, 127) == 0) return true;
+    return false;
+}
+
+int Pelicor::getExtensionCount() const { return static_cast<int>(extensions_.size()); }
+int Pelicor::getGlExtensionCount() const { return glExtensionCount_; }
+int Pelicor::getWglExtensionCount() const { return wglExtensionCount_; }
+
+const char* Pelicor::getExtensionName(int i) const {
+    if (i < 0 || i >= static_cast<int>(extensions_.size())) return nullptr;
+    return extensions_[static_cast<size_t>(i)].c_str();
+}
+
+int Pelicor::getMsaaModeCount() const { return core() ? static_cast<int>(core()->gl.msaa.size()) : 0; }
+
+int Pelicor::getMsaaModeSamples(int i) const {
+    if (!core() || i < 0 || i >= static_cast<int>(core()->gl.msaa.size())) return 0;
+    return core()->gl.msaa[static_cast<size_t>(i)].samples;
+}
+
+bool Pelicor::isGlContextReady() const { return core() && core()->win.contextReady; }
+bool Pelicor::isArbContextCreated() const { return renderWindow_ && renderWindow_->arbContextCreated; }
+
+int Pelicor::getMaxTextureUnits() const { return limits_.maxTextureUnits; }
+int Pelicor::getMaxVertexTextureImageUnits() const { return limits_.maxVertexTextureImageUnits; }
+int Pelicor::getMaxTextureImageUnits() const { return limits_.maxTextureImageUnits; }
+int Pelicor::getMaxGeometryTextureImageUnits() const { return limits_.maxGeometryTextureImageUnits; }
+int Pelicor::getMaxTextureSize() const { return limits_.maxTextureSize; }
+float Pelicor::getMaxAnisotropy() const { return limits_.maxAnisotropy; }
+int Pelicor::getMaxDrawBuffers() const { return limits_.maxDrawBuffers; }
+int Pelicor::getMaxVertexUniformComponents() const { return limits_.maxVertexUniformComponents; }
+int Pelicor::getMaxFragmentUniformComponents() const { return limits_.maxFragmentUniformComponents; }
+int Pelicor::getMaxGeometryUniformComponents() const { return limits_.maxGeometryUniformComponents; }
+int Pelicor::getMaxVaryingFloats() const { return limits_.maxVaryingFloats; }
+int Pelicor::getMaxVertexAttribs() const { return limits_.maxVertexAttribs; }
+float Pelicor::getMaxPointSize() const { return limits_.maxPointSize; }
+int Pelicor::getMaxLights() const { return limits_.maxLights; }
+int Pelicor::getMaxViewportSize() const { return limits_.maxViewportSize; }
+int Pelicor::getMaxArrayTextureLayers() const { return limits_.maxArrayTextureLayers; }
+int Pelicor::getMaxTextureBufferSize() const { return limits_.maxTextureBufferSize; }
+int Pelicor::getMaxVertexBindableUniforms() const { return limits_.maxVertexBindableUniforms; }
+int Pelicor::getMaxFragmentBindableUniforms() const { return limits_.maxFragmentBindableUniforms; }
+int Pelicor::getMaxGeometryBindableUniforms() const { return limits_.maxGeometryBindableUniforms; }
+int Pelicor::getMaxTessControlTextureImageUnits() const { return tess_.maxTessControlTextureImageUnits; }
+int Pelicor::getMaxTessEvaluationTextureImageUnits() const { return tess_.maxTessEvaluationTextureImageUnits; }
+double Pelicor::getMaxTessGenLevel() const { return static_cast<double>(tess_.maxTessGenLevel); }
+int Pelicor::getMaxTessControlUniformComponents() const { return tess_.maxTessControlUniformComponents; }
+int Pelicor::getMaxTessEvaluationUniformComponents() const {
+    return tess_.maxTessEvaluationUniformComponents;
+}
+
+bool Pelicor::hasNvxGpuMemoryInfo() const { return isExtensionSupported("GL_NVX_gpu_memory_info"); }
+int Pelicor::getNvxDedicatedVideoMemoryKB() const { return queryGlInteger(0x9047); }
+int Pelicor::getNvxTotalAvailableMemoryKB() const { return queryGlInteger(0x9048); }
+int Pelicor::getNvxCurrentAvailableMemoryKB() const { return queryGlInteger(0x9049); }
+int Pelicor::getNvxEvictionCount() const { return queryGlInteger(0x904A); }
+int Pelicor::getNvxEvictedMemoryKB() const { return queryGlInteger(0x904B); }
+
+// ------------------------------------------------------------------ per GPU
+
+int Pelicor::getGpuCount() const { return gpuList() ? static_cast<int>(gpuList()->size()) : 0; }
+
+int Pelicor::getGpuBusId(int index) const {
+    const GpuRecord* g = gpu(index);
+    return g ? g->busId : -1;
+}
+
+int Pelicor::getGpuBackend(int index) const {
+    const GpuRecord* g = gpu(index);
+    return g ? g->backend : kBackendNone;
+}
+
+const char* Pelicor::getGpuName(int i) const { return gpu(i) ? gpu(i)->name : nullptr; }
+const char* Pelicor::getGpuCodename(int i) const { return gpu(i) ? gpu(i)->codename : nullptr; }
+const char* Pelicor::getGpuBiosString(int i) const { return gpu(i) ? gpu(i)->biosString : nullptr; }
+const char* Pelicor::getGpuDriverString(int i) const { return gpu(i) ? gpu(i)->driverVersion : nullptr; }
+const char* Pelicor::getGpuDriverDate(int i) const { return gpu(i) ? gpu(i)->driverDate : nullptr; }
+const char* Pelicor::getGpuCatalystVersion(int i) const { return gpu(i) ? gpu(i)->catalystVersion : nullptr; }
+const char* Pelicor::getGpuCatalystReleaseVersion(int i) const {
+    return gpu(i) ? gpu(i)->catalystReleaseVersion : nullptr;
+}
+int Pelicor::getGpuMemorySizeMB(int i) const { return gpu(i) ? gpu(i)->memorySizeMB : 0; }
+const char* Pelicor::getGpuMemoryTypeName(int i) const { return gpu(i) ? gpu(i)->memoryTypeName : nullptr; }
+
+bool Pelicor::getGpuMemoryBus(int index, int* busWidthBits, char* locationText) const {
+    const GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (busWidthBits) *busWidthBits = g->memoryBusWidth;
+    if (locationText) {
+        const char* text = "Unknown";
+        switch (g->memoryLocation) {
+        case 1: text = "GPU dedicated"; break;
+        case 2: text = "Sys shared"; break;
+        case 3: text = "Sys dedicated"; break;
+        default: break;
+        }
+        copyText(locationText, std::strlen(text) + 1, text);
+    }
+    return true;
+}
+
+namespace {
+void copyTemperatures(const TemperatureReading* t, float TemperatureReading::*field, float* gpuC,
+                      float* boardC, float* memoryC, float* powerSupplyC) {
+    if (gpuC) *gpuC = t[kTempGpu].*field;
+    if (boardC) *boardC = t[kTempBoard].*field;
+    if (memoryC) *memoryC = t[kTempMemory].*field;
+    if (powerSupplyC) *powerSupplyC = t[kTempPowerSupply].*field;
+}
+}  // namespace
+
+bool Pelicor::getGpuTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (g->backend == kBackendNvapi) {
+        if (!readNvidiaTemperatures(*core(), *g)) return false;
+    } else if (g->backend == kBackendAdl) {
+        readAmdTemperature(*core(), *g);  // the current values count whatever ADL answered
+    } else {
+        return false;
+    }
+    copyTemperatures(g->temperatures, &TemperatureReading::current, gpuC, boardC, memoryC, powerSupplyC);
+    return true;
+}
+
+bool Pelicor::getGpuMinTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    for (auto& t : g->temperatures)
+        if (t.current < t.min) t.min = t.current;
+    copyTemperatures(g->temperatures, &TemperatureReading::min, gpuC, boardC, memoryC, powerSupplyC);
+    return true;
+}
+
+bool Pelicor::getGpuMaxTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    for (auto& t : g->temperatures)
+        if (t.current > t.max) t.max = t.current;
+    copyTemperatures(g->temperatures, &TemperatureReading::max, gpuC, boardC, memoryC, powerSupplyC);
+    return true;
+}
+
+bool Pelicor::getGpuPciIds(int index, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const {
+    const GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (vendorId) *vendorId = g->vendorId;
+    if (deviceId) *deviceId = g->deviceId;
+    if (subVendorId) *subVendorId = g->subVendorId;
+    if (subDeviceId) *subDeviceId = g->subDeviceId;
+    return true;
+}
+
+int Pelicor::getPerfStateCount(int index) const {
+    const GpuRecord* g = gpu(index);
+    return g ? g->perfStateCount : 0;
+}
+
+bool Pelicor::getPerfState(int index, int state, int* stateId, float* gpuMHz, float* memMHz, float* shaderMHz,
+                           float* voltage) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    bool ok = false;
+    if (g->backend == kBackendNvapi)
+        ok = readNvidiaPerfStates(*core(), *g);
+    else if (g->backend == kBackendAdl)
+        ok = readAmdPerfLevels(*core(), *g, true);
+    if (!ok || state < 0 || state >= g->perfStateCount ||
+        state >= static_cast<int>(g->perfStates.size()))
+        return false;
+    const PerfState& p = g->perfStates[static_cast<size_t>(state)];
+    if (stateId) *stateId = p.stateId;
+    if (gpuMHz) *gpuMHz = p.gpuClockMHz;
+    if (memMHz) *memMHz = p.memoryClockMHz;
+    if (shaderMHz) *shaderMHz = p.shaderClockMHz;
+    if (voltage) *voltage = p.voltage;
+    return true;
+}
+
+bool Pelicor::getGpuCurrentClocks(int index, int* level, float* gpuMHz, float* memMHz, float* shaderMHz,
+                                  float* voltage) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (g->backend == kBackendNvapi)
+        return readNvidiaCurrentClocks(*core(), *g, level, gpuMHz, memMHz, shaderMHz, voltage);
+    if (g->backend == kBackendAdl) return readAmdCurrentClocks(*core(), *g, gpuMHz, memMHz, shaderMHz, voltage);
+    return false;
+}
+
+bool Pelicor::getFanSpeed(int index, float* percent, float* rpm) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    bool ok = false;
+    if (g->backend == kBackendNvapi)
+        ok = readNvidiaFan(*core(), *g);
+    else if (g->backend == kBackendAdl)
+        ok = readAmdFan(*core(), *g);
+    if (!ok) return false;
+    if (percent) *percent = g->fanPercent;
+    if (rpm) *rpm = g->fanRpm;
+    return true;
+}
+
+bool Pelicor::getGpuLoad(int index, float* gpuPercent, float* memoryControllerPercent) {
+    GpuRecord* g = gpu(index);
+    if (!g || g->backend != kBackendNvapi || !readNvidiaUsages(*core(), *g)) return false;
+    if (gpuPercent) *gpuPercent = g->gpuLoadPercent;
+    if (memoryControllerPercent) *memoryControllerPercent = g->memoryControllerLoadPercent;
+    return true;
+}
+
+bool Pelicor::getMemoryUsage(int index, int* dedicatedKB, int* availableKB, float* usedPercent) {
+    GpuRecord* g = gpu(index);
+    if (!g || g->backend != kBackendNvapi || !readNvidiaMemoryUsage(*core(), *g)) return false;
+    if (dedicatedKB) *dedicatedKB = g->dedicatedVideoMemoryKB;
+    if (availableKB) *availableKB = g->availableVideoMemoryKB;
+    if (usedPercent) *usedPercent = g->memoryUsagePercent;
+    return true;
+}
+
+int Pelicor::getActive3dAppCount(int index) {
+    GpuRecord* g = gpu(index);
+    if (!g || g->backend != kBackendNvapi) return 0;
+    return readNvidiaActiveApps(*core(), *g);
+}
+
+int Pelicor::getActive3dAppPid(int index, int i) const {
+    const GpuRecord* g = gpu(index);
+    if (!g || g->backend != kBackendNvapi || i < 0 || i >= GpuRecord::kMaxActiveApps) return 0;
+    return static_cast<int>(g->activeApps[i].processId);
+}
+
+const char* Pelicor::getActive3dAppName(int index, int i) const {
+    const GpuRecord* g = gpu(index);
+    if (!g || g->backend != kBackendNvapi || i < 0 || i >= GpuRecord::kMaxActiveApps) return nullptr;
+    return g->activeApps[i].name;
+}
+
+namespace {
+// Monitor getters: the stored figure, else the database's (kept when positive).
+int dbFigure(GpuRecord* g, int GpuRecord::*field, int (*getter)(int, int)) {
+    if (!g) return 0;
+    if (g->*field != 0) return g->*field;
+    const int row = findGpuDbRow(g->vendorId, g->deviceId);
+    const int v = getter(g->vendorId, row);
+    if (v > 0) g->*field = v;
+    return g->*field;
+}
+}  // namespace
+
+int Pelicor::getGpuTdpWatts(int i) { return dbFigure(gpu(i), &GpuRecord::tdpWatts, getDbTdpWatts); }
+int Pelicor::getGpuVertexShaderUnitCount(int i) {
+    return dbFigure(gpu(i), &GpuRecord::vertexShaderUnits, getDbVertexShaderUnits);
+}
+int Pelicor::getGpuPixelShaderUnitCount(int i) {
+    return dbFigure(gpu(i), &GpuRecord::pixelShaderUnits, getDbPixelShaderUnits);
+}
+int Pelicor::getGpuCoreCount(int i) { return dbFigure(gpu(i), &GpuRecord::coreCount, getDbUnifiedShaderUnits); }
+int Pelicor::getGpuTpcCount(int i) const { return gpu(i) ? gpu(i)->tpcCount : 0; }
+int Pelicor::getGpuTpcMask(int i) const { return gpu(i) ? gpu(i)->tpcMask : 0; }
+int Pelicor::getGpuTpcMask2(int i) const { return gpu(i) ? gpu(i)->tpcMask2 : 0; }
+int Pelicor::getGpuSpCount(int i) const { return gpu(i) ? gpu(i)->spCount : 0; }
+
+float Pelicor::getGpuTemperatureForTitle(int index) {
+    EngineCore* c = core();
+    if (!c) return 0.0f;
+    if (c->vendorKind == kGpuVendorNvidia) return readNvidiaTitleTemperature(*c, index);
+    if (c->vendorKind == kGpuVendorAmd) return readAmdTitleTemperature(*c, index);
+    return 0.0f;
+}
+
+// ------------------------------------------------------------------ NVIDIA
+
+const char* Pelicor::getDriverBranch() const { return core() ? core()->nvapi.driverBranchString : ""; }
+int Pelicor::getDriverVersionNumber() const { return core() ? core()->nvapi.driverVersionNumber : 0; }
+int Pelicor::getCplCoreTemperature() { return core() ? readNvidiaCplCoreTemperature(*core()) : 0; }
+const char* Pelicor::getCplDisplayAdapter() const { return core() ? core()->cpl.displayAdapter : ""; }
+const char* Pelicor::getCplDisplayDriver() const { return core() ? core()->cpl.displayDriver : ""; }
+
+const char* Pelicor::getCplDisplayBoard() {
+    const int board = core() ? core()->cpl.boardType : 0;
+    switch (board) {
+    case 0: return "GeForce";
+    case 1: return "Quadro";
+    case 2: return "NVS";
+    default: break;
+    }
+    static char text[32];
+    formatText(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(static_cast<unsigned>(board)));
+    return text;
+}
+
+const char* Pelicor::getCplBusMode() const {
+    switch (core() ? core()->cpl.busMode : 0) {
+    case 1: return "PCI";
+    case 4: return "AGP";
+    case 8: return "PCI-Express";
+    default: return "n.a.";
+    }
+}
+
+int Pelicor::getCplBusTransferRate() const { return core() ? core()->cpl.busTransferRate : 0; }
+int Pelicor::getCplVideoMemoryMB() const { return core() ? core()->cpl.videoMemoryMB : 0; }
+int Pelicor::getCplGpuCount() const { return core() ? core()->cpl.gpuCount : 0; }
+int Pelicor::getCplSliGpuCount() const { return core() ? core()->cpl.sliGpuCount : 0; }
+
+const char* Pelicor::getCplSliMode() const {
+    switch (core() ? core()->cpl.sliMode : 0) {
+    case 1: return "AFR";
+    case 3: return "SFR";
+    case 4: return "SINGLE_GPU";
+    case 5: return "AUTO_SELECT";
+    default: return "DISABLED";
+    }
+}
+
+namespace {
+bool validPhysicalIndex(const EngineCore* c, int i) {
+    return c && i >= 0 && i < c->nvapi.physicalGpuCount && i < NvapiBlock::kMaxGpus;
+}
+}  // namespace
+
+int Pelicor::getNvPerfLevelCount(int i) {
+    return validPhysicalIndex(core(), i) ? readNvidiaPerfLevelCount(*core(), i) : 0;
+}
+bool Pelicor::getNvPerfLevelClocks(int i, int level, int* gpuKHz, int* memKHz, int* shaderKHz) {
+    return validPhysicalIndex(core(), i) && readNvidiaPerfLevelClocks(*core(), i, level, gpuKHz, memKHz, shaderKHz);
+}
+int Pelicor::getNvMemoryType(int i) { return validPhysicalIndex(core(), i) ? readNvidiaMemoryType(*core(), i) : 0; }
+int Pelicor::getNvTpcCount(int i) { return validPhysicalIndex(core(), i) ? readNvidiaTpcCount(*core(), i) : 0; }
+int Pelicor::getNvSmCount(int i) { return validPhysicalIndex(core(), i) ? readNvidiaSmCount(*core(), i) : 0; }
+
+// --------------------------------------------------------------------- AMD
+
+int Pelicor::getAdlAdapterCount() const { return core() ? core()->adl.amdGpuCount : 0; }
+
+const AdlAdapterRecord* Pelicor::getAdlAdapter(int i) const {
+    const EngineCore* c = core();
+    if (!c || !c->adl.library || i < 0 || i >= c->adl.enabledAdapterCount ||
+        i >= static_cast<int>(c->adl.adapters.size()))
+        return nullptr;
+    return &c->adl.adapters[static_cast<size_t>(i)];
+}
+
+bool Pelicor::readAdlPerfLevels(int i) { return core() && readAdlAdapterPerfLevels(*core(), i); }
+
+// ------------------------------------------------------------------ system
+
+int Pelicor::getDisplayWidth() {
+    readDisplayMode(&displayMode_[0], &displayMode_[1], &displayMode_[2], &displayMode_[3]);
+    return displayMode_[0];
+}
+int Pelicor::getDisplayHeight() {
+    readDisplayMode(&displayMode_[0], &displayMode_[1], &displayMode_[2], &displayMode_[3]);
+    return displayMode_[1];
+}
+int Pelicor::getDisplayRefreshHz() {
+    readDisplayMode(&displayMode_[0], &displayMode_[1], &displayMode_[2], &displayMode_[3]);
+    return displayMode_[2];
+}
+int Pelicor::getDisplayBitsPerPixel() {
+    readDisplayMode(&displayMode_[0], &displayMode_[1], &displayMode_[2], &displayMode_[3]);
+    return displayMode_[3];
+}
+
+int Pelicor::getCpuSpeedMHz() {
+    EngineCore* c = core();
+    if (!c) return 0;
+    if (c->sys.cpuSpeedMHz == 0) c->sys.cpuSpeedMHz = measureCpuSpeedMHz();
+    return c->sys.cpuSpeedMHz;
+}
+
+int Pelicor::getCpuCoreCount() const { return core() ? core()->sys.coreCount : 0; }
+int Pelicor::getCpuFamily() const { return core() ? core()->sys.family : 0; }
+int Pelicor::getCpuModel() const { return core() ? core()->sys.model : 0; }
+int Pelicor::getCpuStepping() const { return core() ? core()->sys.stepping : 0; }
+unsigned Pelicor::getPhysicalMemoryBytes() const { return core() ? core()->sys.physicalMemoryBytes : 0; }
+unsigned Pelicor::getPhysicalMemoryKB() const { return core() ? core()->sys.physicalMemoryKB : 0; }
+
+const char* Pelicor::getDirectXVersion() {
+    directXVersion_ = detectDirectXVersion();
+    return directXVersion_.c_str();
+}
+
+// ------------------------------------------------------------------ OpenCL
+
+bool Pelicor::probeOpenCl() {
+    if (openCl_) releaseOpenClInventory(*openCl_);
+    openCl_.reset(new OpenClInventory());
+    return probeOpenClInventory(*openCl_);
+}
+
+void Pelicor::releaseOpenCl() {
+    if (openCl_) releaseOpenClInventory(*openCl_);
+}
+
+bool Pelicor::hasOpenClDevice() const { return openCl_ && openClInventoryHasDevice(*openCl_); }
+int Pelicor::getOpenClPlatformCount() const {
+    return openCl_ ? static_cast<int>(openCl_->platforms.size()) : 0;
+}
+const char* Pelicor::getOpenClPlatformProfile(int i) const {
+    return openCl_ ? openClPlatformProfile(*openCl_, i) : nullptr;
+}
+const char* Pelicor::getOpenClPlatformVersion(int i) const {
+    return openCl_ ? openClPlatformVersion(*openCl_, i) : nullptr;
+}

@@ -1,0 +1,249 @@
+// Pelicor: the GPU analysis engine's facade. One object per process, obtained
+// with getInstance(). init() probes everything once and takes a snapshot; most
+// getters return stored values, the live ones (temperatures, clocks, fan,
+// load, memory use, active 3D applications, display mode, NVX counters) query
+// the hardware on every call. Strings returned belong to the engine and stay
+// valid until shutdown().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GpuRecord.h"
+#include "opengl/GlBlock.h"
+
+namespace Pelicornm {
+class RenderWindow;
+struct EngineCore;
+struct AdlAdapterRecord;
+struct OpenClInventory;
+}  // namespace Pelicornm
+
+class Pelicor {
+public:
+    using GpuRecord = Pelicornm::GpuRecord;
+
+    // ---- lifecycle
+    static Pelicor* getInstance();
+    bool init(int x, int y, int width, int height, int glMajor, int glMinor);
+    bool initDefaultWindow(int glMajor, int glMinor);
+    bool shutdown();
+    bool sortGpusByBusId();
+    bool isInitialised() const { return initialised_; }
+
+    // ---- primary adapter (snapshot)
+    bool isPrimaryAdapterFound() const { return primaryAdapterFound_; }
+    int getVendorKind() const;
+    int getVendorId() const { return vendorId_; }
+    int getDeviceId() const { return deviceId_; }
+    int getSubVendorId() const;
+    int getSubDeviceId() const;
+    const char* getPrimaryGpuName() const { return primaryGpuName_.c_str(); }
+    const char* getPrimaryGpuCodename() const { return primaryGpuCodename_.c_str(); }
+    const char* getDriverDescription() const { return driverDescription_.c_str(); }
+    const char* getBiosVersion() const { return biosVersion_.c_str(); }
+    int getVideoMemorySizeMB() const { return videoMemoryMB_; }
+    int getShaderCoreCount() const;
+    int getTdpWatts() const { return tdpWatts_; }
+    int getAmdSimdCount() const { return 0; }
+    int getVertexShaderUnitCount() const { return vertexShaderUnits_; }
+    int getPixelShaderUnitCount() const { return pixelShaderUnits_; }
+    int getTextureUnitCount() const { return textureUnits_; }
+    int getRopCount() const { return ropCount_; }
+    int getPhysicalGpuCount() const { return physicalGpuCount_; }
+    int getLogicalGpuCount() const { return logicalGpuCount_; }
+    const char* getDbRendererName() const;
+    const char* getDisplayDeviceString() const;
+    const char* getDeviceDescription() const;
+    const char* getAdapterString() const;
+    const char* getDriverVersionString() const;
+    const char* getDriverDate() const;
+    const char* getCatalystVersion() const;
+    const char* getCatalystReleaseVersion() const;
+    bool supportsTextureArraysAndBuffers() const { return textureArraysAndBuffers_; }
+    int getPrimaryDbIndex() const { return primaryDbIndex_; }
+
+    // ---- OpenGL
+    const char* getGlVendor() const;
+    const char* getGlRenderer() const;
+    const char* getGlVersionString() const;
+    const char* getGlslVersionString() const;
+    int getGlVersionMajor() const;
+    int getGlVersionMinor() const;
+    bool hasCapability(int cap) const;
+    bool isExtensionSupported(const char* name) const;
+    int getExtensionCount() const;
+    int getGlExtensionCount() const;
+    int getWglExtensionCount() const;
+    const char* getExtensionName(int i) const;
+    int getMsaaModeCount() const;
+    int getMsaaModeSamples(int i) const;
+    int getMaxMsaaSamples() const { return maxMsaaSamples_; }
+    int getCurrentSamples() const { return currentSamples_; }
+    bool isGlContextReady() const;
+    bool isArbContextCreated() const;
+    int getMaxTextureUnits() const;
+    int getMaxVertexTextureImageUnits() const;
+    int getMaxTextureImageUnits() const;
+    int getMaxGeometryTextureImageUnits() const;
+    int getMaxTextureSize() const;
+    float getMaxAnisotropy() const;
+    int getMaxDrawBuffers() const;
+    int getMaxVertexUniformComponents() const;
+    int getMaxFragmentUniformComponents() const;
+    int getMaxGeometryUniformComponents() const;
+    int getMaxVaryingFloats() const;
+    int getMaxVertexAttribs() const;
+    float getMaxPointSize() const;
+    int getMaxLights() const;
+    int getMaxViewportSize() const;
+    int getMaxArrayTextureLayers() const;
+    int getMaxTextureBufferSize() const;
+    int getMaxVertexBindableUniforms() const;
+    int getMaxFragmentBindableUniforms() const;
+    int getMaxGeometryBindableUniforms() const;
+    int getMaxTessControlTextureImageUnits() const;
+    int getMaxTessEvaluationTextureImageUnits() const;
+    double getMaxTessGenLevel() const;
+    int getMaxTessControlUniformComponents() const;
+    int getMaxTessEvaluationUniformComponents() const;
+    // live NVX memory counters (the engine's context must be current)
+    bool hasNvxGpuMemoryInfo() const;
+    int getNvxDedicatedVideoMemoryKB() const;
+    int getNvxTotalAvailableMemoryKB() const;
+    int getNvxCurrentAvailableMemoryKB() const;
+    int getNvxEvictionCount() const;
+    int getNvxEvictedMemoryKB() const;
+
+    // ---- per GPU (index into the GPU list; a bad index gives 0, null or false)
+    int getGpuCount() const;
+    int getGpuBusId(int gpu) const;
+    const char* getGpuName(int gpu) const;
+    const char* getGpuCodename(int gpu) const;
+    const char* getGpuBiosString(int gpu) const;
+    const char* getGpuDriverString(int gpu) const;
+    const char* getGpuDriverDate(int gpu) const;
+    const char* getGpuCatalystVersion(int gpu) const;
+    const char* getGpuCatalystReleaseVersion(int gpu) const;
+    int getGpuMemorySizeMB(int gpu) const;
+    bool getGpuMemoryBus(int gpu, int* busWidthBits, char* locationText) const;
+    const char* getGpuMemoryTypeName(int gpu) const;
+    bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
+    bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
+    bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
+    bool getGpuPciIds(int gpu, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const;
+    int getPerfStateCount(int gpu) const;
+    bool getPerfState(int gpu, int index, int* stateId, float* gpuMHz, float* memMHz, float* shaderMHz,
+                      float* voltage);
+    bool getGpuCurrentClocks(int gpu, int* level, float* gpuMHz, float* memMHz, float* shaderMHz,
+                             float* voltage);
+    bool getFanSpeed(int gpu, float* percent, float* rpm);
+    bool getGpuLoad(int gpu, float* gpuPercent, float* memoryControllerPercent);
+    bool getMemoryUsage(int gpu, int* dedicatedKB, int* availableKB, float* usedPercent);
+    int getActive3dAppCount(int gpu);
+    int getActive3dAppPid(int gpu, int i) const;
+    const char* getActive3dAppName(int gpu, int i) const;
+    int getGpuTdpWatts(int gpu);
+    int getGpuVertexShaderUnitCount(int gpu);
+    int getGpuPixelShaderUnitCount(int gpu);
+    int getGpuCoreCount(int gpu);
+    int getGpuTpcCount(int gpu) const;
+    int getGpuTpcMask(int gpu) const;
+    int getGpuTpcMask2(int gpu) const;
+    int getGpuSpCount(int gpu) const;
+    int getGpuBackend(int gpu) const;
+    // The GPU temperature of the primary vendor's back-end, for a window title.
+    float getGpuTemperatureForTitle(int gpu);
+
+    // ---- NVIDIA
+    const char* getDriverBranch() const;
+    int getDriverVersionNumber() const;
+    int getCplCoreTemperature();
+    const char* getCplDisplayAdapter() const;
+    const char* getCplDisplayDriver() const;
+    const char* getCplDisplayBoard();
+    const char* getCplBusMode() const;
+    int getCplBusTransferRate() const;
+    int getCplVideoMemoryMB() const;
+    int getCplGpuCount() const;
+    int getCplSliGpuCount() const;
+    const char* getCplSliMode() const;
+    int getNvPerfLevelCount(int physicalIndex);
+    bool getNvPerfLevelClocks(int physicalIndex, int level, int* gpuKHz, int* memKHz, int* shaderKHz);
+    int getNvMemoryType(int physicalIndex);
+    int getNvTpcCount(int physicalIndex);
+    int getNvSmCount(int physicalIndex);
+
+    // ---- AMD
+    int getAdlAdapterCount() const;
+    const Pelicornm::AdlAdapterRecord* getAdlAdapter(int i) const;
+    bool readAdlPerfLevels(int i);
+
+    // ---- system
+    int getDisplayWidth();
+    int getDisplayHeight();
+    int getDisplayRefreshHz();
+    int getDisplayBitsPerPixel();
+    const char* getCpuName() const { return cpuName_.c_str(); }
+    const char* getOsDescription() const { return osDescription_.c_str(); }
+    int getCpuSpeedMHz();
+    int getCpuCoreCount() const;
+    int getCpuFamily() const;
+    int getCpuModel() const;
+    int getCpuStepping() const;
+    unsigned getPhysicalMemoryBytes() const;
+    unsigned getPhysicalMemoryKB() const;
+    const char* getDirectXVersion();
+    bool isVista() const { return isVista_; }
+    int getPhysxVersion() const { return physxVersion_; }
+    bool isPhysxOnGpu() const { return physxOnGpu_; }
+
+    // ---- OpenCL (platform inventory of the monitor)
+    bool probeOpenCl();
+    void releaseOpenCl();
+    bool hasOpenClDevice() const;
+    int getOpenClPlatformCount() const;
+    const char* getOpenClPlatformProfile(int i) const;
+    const char* getOpenClPlatformVersion(int i) const;
+
+    // ---- internals for the engine and its tests
+    Pelicornm::RenderWindow* renderWindow() const { return renderWindow_; }
+    Pelicornm::EngineCore* core() const;
+    Pelicornm::GpuList* gpuList() const;
+    GpuRecord* gpu(int index) const;
+    // Takes the snapshot from the render window's core (end of a successful init).
+    void takeSnapshot();
+
+private:
+    Pelicor();
+    ~Pelicor();
+    Pelicor(const Pelicor&) = delete;
+    Pelicor& operator=(const Pelicor&) = delete;
+
+    bool initialised_ = false;
+    std::vector<std::unique_ptr<Pelicornm::RenderWindow>> renderWindows_;
+    int primaryDbIndex_ = -1;
+    Pelicornm::RenderWindow* renderWindow_ = nullptr;
+    void* probeWindow_ = nullptr;
+    bool isVista_ = false;
+    int physxVersion_ = 0;
+    bool physxOnGpu_ = false;
+    bool primaryAdapterFound_ = false;
+
+    // snapshot
+    std::string primaryGpuName_, driverDescription_, primaryGpuCodename_, biosVersion_, cpuName_,
+        osDescription_, glVersionString_, glslVersionString_, directXVersion_;
+    int tdpWatts_ = 0, unifiedShaderUnits_ = 0, vertexShaderUnits_ = 0, pixelShaderUnits_ = 0,
+        textureUnits_ = 0, ropCount_ = 0;
+    bool textureArraysAndBuffers_ = false;
+    int videoMemoryMB_ = 0, vendorId_ = 0, deviceId_ = 0, physicalGpuCount_ = 0,
+        logicalGpuCount_ = 0, maxMsaaSamples_ = 0, currentSamples_ = 0;
+    int glMajor_ = 0, glMinor_ = 0;
+    Pelicornm::GlLimits limits_;
+    Pelicornm::TessLimits tess_;
+    std::vector<std::string> extensions_;
+    int glExtensionCount_ = 0, wglExtensionCount_ = 0;
+    int displayMode_[4] = {};
+    std::unique_ptr<Pelicornm::OpenClInventory> openCl_;
+};

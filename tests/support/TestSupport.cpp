@@ -1,0 +1,1 @@
+// Shared helpers of the unit tests live beside this file.
