@@ -182,13 +182,36 @@ static double g_start = seconds();
 
 double now() { return seconds() - g_start; }
 
+namespace {
+std::string profilePathFromEnvironment() {
+#if defined(_WIN32)
+    char buf[1024];
+    DWORD n = GetEnvironmentVariableA("QUARVEL_SIM_PROFILE", buf, sizeof(buf));
+    if (n == 0 || n >= sizeof(buf)) return std::string();
+    std::string path(buf, n);
+    // A Unix path (as the scripts pass it) is reached through Wine's Z: drive.
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    return path;
+#else
+    const char* p = std::getenv("QUARVEL_SIM_PROFILE");
+    return p ? std::string(p) : std::string();
+#endif
+}
+}  // namespace
+
 const Profile& profile() {
-    static Profile p = [] {
-        Profile r;
-        const char* path = std::getenv("QUARVEL_SIM_PROFILE");
-        if (path && *path) r.loadFile(path);
-        return r;
-    }();
+    // Re-read when the variable names another file, so one test process can
+    // switch profiles between engine runs.
+    static Profile p;
+    static std::string loadedPath;
+    static bool first = true;
+    std::string path = profilePathFromEnvironment();
+    if (first || path != loadedPath) {
+        first = false;
+        loadedPath = path;
+        p = Profile();
+        if (!path.empty()) p.loadFile(path);
+    }
     return p;
 }
 

@@ -44,8 +44,10 @@ struct Profile {
     std::vector<const Section*> all(const std::string& name) const;
 };
 
-// The process's profile, loaded once from QUARVEL_SIM_PROFILE (empty when the
-// variable is unset or the file cannot be read).
+// The process's profile, read from the file named by QUARVEL_SIM_PROFILE
+// (empty when the variable is unset or the file cannot be read). The variable
+// is looked at on every call and the file read again when it names another
+// one. Not thread-safe against a concurrent change of the variable.
 const Profile& profile();
 // Seconds since the process loaded the profile (monotonic).
 double now();
