@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The console report under Wine: key: value lines and a JSON document that
+# parses and tells the truth about Wine's display adapter.
+set -euo pipefail
+BUILD=$1
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
+unset QUARVEL_SIM_PROFILE
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+$RUN "$BUILD/bin/pelicor.exe" --no-cpu-speed > "$out/report.txt"
+$RUN "$BUILD/bin/pelicor.exe" --json --no-cpu-speed > "$out/report.json"
+if $RUN "$BUILD/bin/pelicor.exe" --bogus > /dev/null 2>&1; then
+    echo "an unknown option must fail"; exit 1
+fi
+
+python3 - "$out/report.json" "$out/report.txt" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+text = open(sys.argv[2], encoding="utf-8", errors="replace").read().splitlines()
+p = doc["primary_adapter"]
+assert p["found"] is True, p
+assert p["display_device_string"] == "Wine Adapter", p["display_device_string"]
+assert p["vendor_id"] == "0x0000" and p["device_id"] == "0x0000", p
+assert p["name"] == "Wine Adapter" and p["codename"] == "n.a.", p
+assert doc["engine"]["initialised"] is True
+kv = dict(line.split(": ", 1) for line in text if ": " in line)
+assert kv["primary_adapter.name"] == "Wine Adapter", kv.get("primary_adapter.name")
+# every scalar of the JSON document appears as a key: value line
+def walk(v, key=""):
+    if isinstance(v, dict):
+        for k, x in v.items():
+            yield from walk(x, f"{key}.{k}" if key else k)
+    elif isinstance(v, list):
+        if all(not isinstance(x, (dict, list)) for x in v) and len(v) <= 8:
+            yield key
+        else:
+            for i, x in enumerate(v):
+                yield from walk(x, f"{key}[{i}]")
+    else:
+        yield key
+missing = [k for k in walk(doc) if k not in kv]
+assert not missing, missing[:10]
+print("report ok:", len(kv), "lines")
+PY
