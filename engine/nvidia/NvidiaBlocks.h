@@ -2,7 +2,41 @@
 // the control-panel library reported.
 #pragma once
 
+#include "nvidia/NvapiInterface.h"
+
 namespace Pelicornm {
+
+// NVAPI entry points resolved through nvapi_QueryInterface (null: missing).
+struct NvapiEntryPoints {
+    nvapi::InitializeFn initialize = nullptr;
+    nvapi::GetInterfaceVersionStringFn getInterfaceVersionString = nullptr;
+    nvapi::GetDisplayDriverVersionFn getDisplayDriverVersion = nullptr;
+    nvapi::SysGetDriverAndBranchVersionFn sysGetDriverAndBranchVersion = nullptr;
+    nvapi::EnumNvidiaDisplayHandleFn enumNvidiaDisplayHandle = nullptr;
+    nvapi::EnumGpusFn enumLogicalGpus = nullptr;
+    nvapi::EnumGpusFn enumPhysicalGpus = nullptr;
+    nvapi::GetPhysicalGpusFromDisplayFn getPhysicalGpusFromDisplay = nullptr;
+    nvapi::GpuGetU32Fn getGpuType = nullptr;
+    nvapi::GpuGetStringFn getFullName = nullptr;
+    nvapi::GpuGetU32Fn getPhysicalFrameBufferSize = nullptr;
+    nvapi::GpuGetU32Fn getVirtualFrameBufferSize = nullptr;
+    nvapi::GpuGetU32Fn getBusId = nullptr;
+    nvapi::GpuGetPciIdentifiersFn getPciIdentifiers = nullptr;
+    nvapi::GpuGetThermalSettingsFn getThermalSettings = nullptr;
+    nvapi::GpuGetU32Fn getGpuCoreCount = nullptr;
+    nvapi::GpuGetStringFn getVbiosVersionString = nullptr;
+    nvapi::GpuGetU32Fn getTachReading = nullptr;
+    nvapi::GpuGetPerfStatesFn getPerfStates = nullptr;
+    nvapi::GpuGetU32Fn getMemoryType = nullptr;
+    nvapi::GpuGetFrameBufferWidthAndLocationFn getFrameBufferWidthAndLocation = nullptr;
+    nvapi::GpuGetU32Fn getTpcCount = nullptr;
+    nvapi::GpuGetU32Fn getTpcMask = nullptr;
+    nvapi::GpuGetU32Fn getSmCount = nullptr;
+    nvapi::GpuGetU32Fn getSpCount = nullptr;
+    nvapi::GpuGetCoolerSettingsFn getCoolerSettings = nullptr;
+    nvapi::QueryActiveAppsFn queryActiveApps = nullptr;
+    nvapi::GpuGetLevelClocksFn getLevelClocks = nullptr;
+};
 
 struct NvPhysicalGpuInfo {
     void* handle = nullptr;
@@ -25,6 +59,14 @@ struct NvapiBlock {
     char driverAdapterString[128] = {};
     char driverBranchString[128] = {};
     int driverVersionNumber = 0;  // driver version x 100
+
+    bool initialized = false;     // NvAPI_Initialize succeeded
+    NvapiEntryPoints api;         // resolved by discovery
+    // The engine's own handle on the library's query function, for the
+    // entry points it resolves on first use (usages, display memory).
+    nvapi::QueryInterfaceFn queryInterface = nullptr;
+    nvapi::GpuGetUsagesFn getUsages = nullptr;
+    nvapi::GetDisplayDriverMemoryInfoFn getDisplayDriverMemoryInfo = nullptr;
 };
 
 struct NvCplBlock {
