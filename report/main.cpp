@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <io.h>
+
 #include "EngineReport.h"
 #include "Pelicor.h"
 
@@ -34,12 +36,25 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Driver escapes may print diagnostics on the standard output while the
+    // engine probes; send those to the error stream so the report (and its
+    // JSON) stays clean.
+    std::fflush(stdout);
+    const int savedStdout = _dup(1);
+    _dup2(2, 1);
     Pelicor* engine = Pelicor::getInstance();
-    if (!engine || !engine->init(0, 0, 64, 64, glMajor, glMinor)) {
+    const bool ok = engine && engine->init(0, 0, 64, 64, glMajor, glMinor);
+    report::Json doc;
+    if (ok) doc = report::buildEngineReport(*engine, options);
+    std::fflush(stdout);
+    if (savedStdout >= 0) {
+        _dup2(savedStdout, 1);
+        _close(savedStdout);
+    }
+    if (!ok) {
         std::fprintf(stderr, "Pelicor Error!\n");
         return 1;
     }
-    const report::Json doc = report::buildEngineReport(*engine, options);
     const std::string text = json ? doc.dump(2) + "\n" : report::formatKeyValue(doc);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
