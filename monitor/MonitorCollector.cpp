@@ -1,0 +1,275 @@
+#include "MonitorCollector.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "core/TextField.h"
+
+namespace orvane {
+
+using Pelicornm::copyText;
+
+namespace {
+
+int clampCount(int count, int capacity) { return std::max(0, std::min(count, capacity)); }
+
+void copyIfPresent(char (&field)[kTextSize], const char* text) {
+    if (text) copyText(field, text);
+}
+
+void readStatic(MonitorEngine& e, int i, MonitorGpuRecord& r) {
+    e.getGpuPciIds(i, &r.vendorId, &r.deviceId, &r.subVendorId, &r.subDeviceId);
+    copyIfPresent(r.name, e.getGpuName(i));
+    copyIfPresent(r.codename, e.getGpuCodename(i));
+    r.busId = e.getGpuBusId(i);
+    copyText(r.subVendorName, boardMakerName(r.subVendorId));
+
+    const char* driver = e.getGpuDriverString(i);
+    if (driver && driver[0]) {
+        copyText(r.driver, driver);
+        if (r.vendorId == kVendorNvidia) copyIfPresent(r.driverBranch, e.getDriverBranch());
+    }
+    copyIfPresent(r.os, e.getOsDescription());
+    if (r.vendorId == kVendorAmd) {
+        copyIfPresent(r.catalystVersion, e.getGpuCatalystVersion(i));
+        copyIfPresent(r.catalystReleaseVersion, e.getGpuCatalystReleaseVersion(i));
+        copyIfPresent(r.catalystReleaseDate, e.getGpuDriverDate(i));
+    }
+    copyIfPresent(r.bios, e.getGpuBiosString(i));
+    r.memorySizeMB = e.getGpuMemorySizeMB(i);
+
+    int width = 0;
+    char location[kTextSize] = {};
+    if (e.getGpuMemoryBus(i, &width, location)) {
+        r.memoryBusWidth = width;
+        location[kTextSize - 1] = '\0';
+        copyText(r.memoryLocation, location);
+    }
+    copyIfPresent(r.memoryType, e.getGpuMemoryTypeName(i));
+
+    r.gpuCores = e.getGpuCoreCount(i);
+    if (r.gpuCores == 0) {
+        r.vertexPipelines = e.getGpuVertexShaderUnitCount(i);
+        r.pixelPipelines = e.getGpuPixelShaderUnitCount(i);
+    }
+    if (r.vendorId == kVendorNvidia) {
+        if (int v = e.getGpuTpcCount(i)) r.tpcCount = v;
+        if (int v = e.getGpuTpcMask(i)) r.tpcMask = v;
+        if (int v = e.getGpuTpcMask2(i)) r.smCount = v;
+        if (int v = e.getGpuSpCount(i)) r.spCount = v;
+    }
+    r.tdpWatts = e.getGpuTdpWatts(i);
+    r.perfStateCount = clampCount(e.getPerfStateCount(i), kMaxPerfStates);
+
+    // The first readings of the live values prime the back-ends; they are discarded.
+    float f1 = 0.0f, f2 = 0.0f;
+    int k1 = 0, k2 = 0;
+    e.getGpuLoad(i, &f1, &f2);
+    e.getFanSpeed(i, &f1, &f2);
+    e.getMemoryUsage(i, &k1, &k2, &f1);
+}
+
+void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r) {
+    // Engine order: GPU, board, memory, power supply = our GPU, PCB, memory, VRM.
+    float cur[kSlotCount] = {}, lo[kSlotCount] = {}, hi[kSlotCount] = {};
+    if (!e.getGpuTemperatures(d, &cur[0], &cur[1], &cur[2], &cur[3])) return;
+    e.getGpuMinTemperatures(d, &lo[0], &lo[1], &lo[2], &lo[3]);
+    e.getGpuMaxTemperatures(d, &hi[0], &hi[1], &hi[2], &hi[3]);
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (cur[s] > 0.0f) {
+            r.temperature[s].current = cur[s];
+            r.temperature[s].min = lo[s];
+            r.temperature[s].max = hi[s];
+        }
+    }
+}
+
+void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r) {
+    readTemperatures(e, d, r);
+
+    for (int j = 0; j < r.perfStateCount; ++j) {
+        MonitorPerfState p;
+        if (e.getPerfState(d, j, &p.stateId, &p.gpuMHz, &p.memMHz, &p.shaderMHz, &p.voltage)) r.perfStates[j] = p;
+    }
+
+    if (r.vendorId == kVendorNvidia) {
+        int level = 0;
+        float g = 0.0f, m = 0.0f, s = 0.0f, v = 0.0f;
+        if (e.getGpuCurrentClocks(d, &level, &g, &m, &s, &v)) {
+            r.currentPerfState = level;
+            r.currentGpuMHz = g;
+            r.currentMemMHz = m;
+            r.currentShaderMHz = s;
+            r.currentVoltage = v;
+        }
+    } else if (r.vendorId == kVendorAmd) {
+        // AMD has no current-clock reading here: show the highest clocks over the states.
+        const int count = clampCount(e.getPerfStateCount(d), kMaxPerfStates);
+        float maxGpu = 0.0f, maxMem = 0.0f, maxVolt = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            MonitorPerfState p;
+            if (!e.getPerfState(d, j, &p.stateId, &p.gpuMHz, &p.memMHz, &p.shaderMHz, &p.voltage)) continue;
+            maxGpu = std::max(maxGpu, p.gpuMHz);
+            maxMem = std::max(maxMem, p.memMHz);
+            maxVolt = std::max(maxVolt, p.voltage);
+        }
+        r.currentPerfState = 0;
+        r.currentGpuMHz = maxGpu;
+        r.currentMemMHz = maxMem;
+        r.currentVoltage = maxVolt;
+        r.currentShaderMHz = 0.0f;
+    }
+
+    float percent = 0.0f, rpm = 0.0f;
+    if (e.getFanSpeed(d, &percent, &rpm)) {
+        r.fanPercent = percent;
+        r.fanRpm = rpm;
+    }
+    float load = 0.0f, controller = 0.0f;
+    if (e.getGpuLoad(d, &load, &controller)) {
+        r.gpuLoadPercent = load;
+        r.memoryControllerLoadPercent = controller;
+    }
+    int dedicated = 0, available = 0;
+    float used = 0.0f;
+    if (e.getMemoryUsage(d, &dedicated, &available, &used)) r.memoryUsagePercent = used;
+}
+
+void readActiveApps(MonitorEngine& e, MonitorGpuRecord& r) {
+    const int count = clampCount(e.getActive3dAppCount(0), kMaxActiveApps);
+    for (int i = 0; i < count; ++i) {
+        r.apps[i].pid = e.getActive3dAppPid(0, i);
+        if (const char* name = e.getActive3dAppName(0, i)) copyText(r.apps[i].name, name);
+    }
+    r.appCount = count;
+}
+
+}  // namespace
+
+const char* boardMakerName(int subVendorId) {
+    static const struct {
+        int id;
+        const char* name;
+    } kMakers[] = {
+        {0x10DE, "NVIDIA"}, {0x1002, "AMD/ATI"},  {0x3842, "EVGA"},    {0x8086, "Intel"},
+        {0x5333, "S3 Graphics"}, {0x1462, "MSI"}, {0x105B, "Foxconn"}, {0x107D, "Leadtek"},
+        {0x19DA, "Zotac"},  {0x1043, "ASUS"},     {0x1458, "Gigabyte"}, {0x1569, "Palit"},
+        {0x174B, "Sapphire"}, {0x1682, "XFX"},    {0x103C, "HP"},
+    };
+    for (const auto& m : kMakers)
+        if (m.id == subVendorId) return m.name;
+    return "Unknown";
+}
+
+void collectStatic(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records) {
+    for (size_t i = 0; i < records.size(); ++i) readStatic(engine, static_cast<int>(i), records[i]);
+}
+
+void collectLive(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records) {
+    for (size_t d = 0; d < records.size(); ++d) {
+        readLive(engine, static_cast<int>(d), records[d]);
+        if (d == 0) readActiveApps(engine, records[0]);
+    }
+}
+
+// ------------------------------------------------------------------ store
+
+void RecordStore::publish(const std::vector<MonitorGpuRecord>& records) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_ = records;
+    published_ = true;
+}
+
+void RecordStore::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+    records_.shrink_to_fit();
+    published_ = false;
+    ready = false;
+}
+
+bool RecordStore::snapshot(std::vector<MonitorGpuRecord>& out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!published_) {
+        out.clear();
+        return false;
+    }
+    out = records_;
+    return true;
+}
+
+bool RecordStore::hasRecords() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return published_;
+}
+
+// ------------------------------------------------------------------ collector
+
+void runCollector(MonitorEngine& engine, RecordStore& store, const std::atomic<bool>& stop,
+                  void (*waitBetweenPasses)(void*), void* context) {
+    const int n = engine.getGpuCount();
+    if (n <= 0) return;
+    std::vector<MonitorGpuRecord> records(static_cast<size_t>(n));
+    collectStatic(engine, records);
+    store.publish(records);
+    while (!stop) {
+        collectLive(engine, records);
+        store.publish(records);
+        store.ready = true;
+        if (waitBetweenPasses) waitBetweenPasses(context);
+    }
+    store.clear();
+}
+
+ExitPlan planExit(bool collectorStopped, bool openClProbed) {
+    ExitPlan plan;
+    // The OpenCL inventory belongs to the window thread; the collector never reads it.
+    plan.releaseOpenCl = openClProbed;
+    plan.shutdownEngine = collectorStopped;
+    plan.freeRecords = collectorStopped;
+    return plan;
+}
+
+CollectorThread::CollectorThread(MonitorEngine& engine, RecordStore& store, unsigned passIntervalMs)
+    : engine_(engine), store_(store), passIntervalMs_(passIntervalMs) {}
+
+CollectorThread::~CollectorThread() {
+    if (thread_ && stopped_) CloseHandle(thread_);
+    if (wakeEvent_ && stopped_) CloseHandle(wakeEvent_);
+}
+
+bool CollectorThread::start() {
+    if (thread_) return false;
+    stop_ = false;
+    wakeEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!wakeEvent_) return false;
+    thread_ = CreateThread(nullptr, 0, &CollectorThread::threadMain, this, 0, nullptr);
+    stopped_ = thread_ == nullptr;
+    return thread_ != nullptr;
+}
+
+unsigned long __stdcall CollectorThread::threadMain(void* self) {
+    auto* t = static_cast<CollectorThread*>(self);
+    runCollector(t->engine_, t->store_, t->stop_, &CollectorThread::waitPass, t);
+    return 0;
+}
+
+void CollectorThread::waitPass(void* self) {
+    auto* t = static_cast<CollectorThread*>(self);
+    WaitForSingleObject(t->wakeEvent_, t->passIntervalMs_);
+}
+
+bool CollectorThread::stopAndWait(unsigned timeoutMs) {
+    if (!thread_) return true;
+    stop_ = true;
+    if (wakeEvent_) SetEvent(wakeEvent_);
+    stopped_ = WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
+    return stopped_;
+}
+
+bool CollectorThread::running() const {
+    return thread_ && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace orvane

@@ -1,0 +1,92 @@
+// The monitor's views as data: the records and the program state go in, the
+// list of things to draw comes out (texts and filled rectangles, in drawing
+// order, with their colours). The window only draws this list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MonitorRecord.h"
+
+namespace orvane {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+namespace colours {
+constexpr Rgb kElapsed{100, 100, 100};      // elapsed time, initialisation text
+constexpr Rgb kOrdinary{200, 200, 200};
+constexpr Rgb kWhite{255, 255, 255};        // GPU header, fan with both values, load lines
+constexpr Rgb kHighlight{255, 180, 30};     // temperatures, current and maximum clocks
+constexpr Rgb kPerfState{210, 110, 28};     // perf-state clock lines
+constexpr Rgb kDim{150, 150, 150};          // NVIDIA unit counts, fallback notice
+constexpr Rgb kFallbackInfo{250, 250, 250};
+constexpr Rgb kNvidiaBorder{80, 80, 80};
+constexpr Rgb kNvidiaFill{118, 185, 0};
+constexpr Rgb kAmdBorder{240, 240, 240};
+constexpr Rgb kAmdFill{209, 0, 8};
+constexpr Rgb kOtherBorder{70, 70, 70};
+constexpr Rgb kOtherFill{140, 140, 140};
+}  // namespace colours
+
+struct DrawItem {
+    enum Kind { kText, kRect };
+    Kind kind = kText;
+    std::string text;    // kText: ANSI text (0xB0 is the degree sign)
+    int x = 0, y = 0;    // kText: position; kRect: left, top
+    int right = 0, bottom = 0;  // kRect only
+    Rgb colour;
+};
+using DrawList = std::vector<DrawItem>;
+
+struct ViewState {
+    bool detailed = false;
+    unsigned elapsedSeconds = 0;
+    int scrollOffset = 0;  // added to every y
+};
+
+// What the fallback view shows when the engine found no GPU: the primary
+// adapter's snapshot, the OpenGL strings and the OpenCL probe's answers.
+// Empty strings and zero numbers are "not known".
+struct FallbackFacts {
+    bool primaryAdapterFound = false;
+    std::string gpuName, driverDescription, codename, bios;
+    int shaderCores = 0, tdpWatts = 0, memoryMB = 0, vendorId = 0, deviceId = 0;
+    std::string glVersion, glRenderer, glslVersion;
+    int extensionCount = 0;
+    bool openClProbed = false;
+    bool openClHasDevice = false;
+    int openClPlatformCount = 0;
+    std::string openClPlatformVersion;
+};
+
+// gpuCount is the engine's GPU count; records is null while the collector has
+// not published its array. Blocks are drawn for min(gpuCount, recordCount) GPUs.
+DrawList buildMonitorView(const ViewState& state, int gpuCount, const MonitorGpuRecord* records, int recordCount,
+                          const FallbackFacts& fallback);
+
+// The paint message's text while the first pass has not finished.
+DrawList buildInitialisationView();
+
+std::string formatElapsedTime(unsigned elapsedSeconds);
+
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize& o) const { return width == o.width && height == o.height; }
+};
+// Outer window size for n GPUs: at creation, or after a mode toggle.
+WindowSize initialWindowSize(int gpuCount, bool detailed);
+WindowSize toggledWindowSize(int gpuCount, bool detailed);
+
+// True when the command line asks for detailed mode ("/detailed_view" anywhere
+// in its first 1023 bytes).
+bool commandLineWantsDetailedView(const std::string& utf8CommandLine);
+
+// The text of the View menu's mode item for the current mode.
+const char* modeMenuText(bool detailed);
+
+}  // namespace orvane
