@@ -226,8 +226,11 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = L"UiTargetWindow";
     if (!RegisterClassExW(&wc)) return 3;
-    HWND w = CreateWindowExW(0, wc.lpszClassName, g.title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 400, 300, nullptr,
-                             buildMenu(), inst, nullptr);
+    // Bottom right and topmost: tests that run beside ours open their windows
+    // at the top left, and pixel checks must see this window's own pixels.
+    const int x = GetSystemMetrics(SM_CXSCREEN) - 410, y = GetSystemMetrics(SM_CYSCREEN) - 310;
+    HWND w = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, g.title.c_str(), WS_OVERLAPPEDWINDOW, x > 0 ? x : 0,
+                             y > 0 ? y : 0, 400, 300, nullptr, buildMenu(), inst, nullptr);
     if (!w) return 4;
     ShowWindow(w, show);
     UpdateWindow(w);

@@ -151,7 +151,17 @@ bool captureScreen(const RECT& r, Image& img) {
     bool ok = false;
     if (dib && mem) {
         HGDIOBJ old = SelectObject(mem, dib);
-        ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != FALSE;
+        // Only the part on the screen is copied (a source rectangle that
+        // leaves the screen makes Wine copy nothing); the rest stays black.
+        const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        RECT virt = {vx, vy, vx + GetSystemMetrics(SM_CXVIRTUALSCREEN), vy + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        RECT src;
+        if (IntersectRect(&src, &r, &virt)) {
+            ok = BitBlt(mem, src.left - r.left, src.top - r.top, src.right - src.left, src.bottom - src.top, screen,
+                        src.left, src.top, SRCCOPY | CAPTUREBLT) != FALSE;
+        } else {
+            ok = true;
+        }
         GdiFlush();
         if (ok) {
             const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
