@@ -1,9 +1,12 @@
 #include "EngineReport.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Pelicor.h"
 #include "amd/AdlBlock.h"
+#include "core/EngineCore.h"
+#include "opencl/OpenClInventory.h"
 
 namespace report {
 
@@ -242,10 +245,10 @@ Json nvidia(Pelicor& e) {
     j["cpl_sli_gpu_count"] = e.getCplSliGpuCount();
     j["cpl_sli_mode"] = str(e.getCplSliMode());
     Json physical = Json::array();
-    for (int i = 0; i < 64; ++i) {
+    const int physicalCount = e.core() ? e.core()->nvapi.physicalGpuCount : 0;
+    for (int i = 0; i < physicalCount; ++i) {
         const int levels = e.getNvPerfLevelCount(i);
         const int memType = e.getNvMemoryType(i);
-        if (levels == 0 && memType == 0 && e.getNvTpcCount(i) == 0 && i >= e.getPhysicalGpuCount()) break;
         Json p;
         p["memory_type"] = memType;
         p["tpc_count"] = e.getNvTpcCount(i);
@@ -323,9 +326,53 @@ Json openclFacts(Pelicor& e) {
         p["version"] = str(e.getOpenClPlatformVersion(i));
         platforms.push_back(p);
     }
-    j["platforms"] = platforms;
     e.releaseOpenCl();
+    // Names and devices: the facade gives profile and version only, so the
+    // report takes an inventory of its own for the rest.
+    Pelicornm::OpenClInventory inv;
+    if (Pelicornm::probeOpenClInventory(inv)) {
+        for (size_t i = 0; i < inv.platforms.size() && i < platforms.size(); ++i) {
+            const Pelicornm::OpenClPlatformInfo& pi = inv.platforms[i];
+            Json& p = platforms[i];
+            p["name"] = str(pi.name);
+            p["vendor"] = str(pi.vendor);
+            p["extensions"] = pi.extensions;
+            Json devices = Json::array();
+            for (const auto& d : pi.devices) {
+                Json dj;
+                dj["name"] = str(d.name);
+                dj["type"] = d.type;
+                dj["vendor"] = str(d.vendor);
+                dj["version"] = str(d.version);
+                dj["driver_version"] = str(d.driverVersion);
+                dj["profile"] = str(d.profile);
+                dj["compute_units"] = d.maxComputeUnits;
+                dj["max_clock_mhz"] = d.maxClockMHz;
+                dj["global_mem_mb"] = d.globalMemSize >> 20;
+                dj["local_mem_kb"] = d.localMemSize >> 10;
+                dj["local_mem_type"] = str(d.localMemTypeText);
+                dj["max_work_group_size"] = d.maxWorkGroupSize;
+                dj["max_work_item_sizes"] = {d.maxWorkItemSizes[0], d.maxWorkItemSizes[1], d.maxWorkItemSizes[2]};
+                dj["image_support"] = d.imageSupport;
+                dj["extensions"] = d.extensions;
+                devices.push_back(dj);
+            }
+            p["devices"] = devices;
+        }
+    }
+    releaseOpenClInventory(inv);
+    j["platforms"] = platforms;
     return j;
+}
+
+// Floats read from single-precision fields print as 1.0499999523...; three
+// decimals say what the driver said.
+void roundFloats(Json& v) {
+    if (v.is_structured()) {
+        for (auto& x : v) roundFloats(x);
+    } else if (v.is_number_float()) {
+        v = std::round(v.get<double>() * 1000.0) / 1000.0;
+    }
 }
 
 void flatten(const Json& v, const std::string& key, std::string& out) {
@@ -370,6 +417,7 @@ Json buildEngineReport(Pelicor& e, const Options& options) {
     doc["nvidia"] = nvidia(e);
     doc["amd"] = amd(e);
     doc["opencl"] = openclFacts(e);
+    roundFloats(doc);
     return doc;
 }
 

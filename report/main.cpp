@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     Pelicor* engine = Pelicor::getInstance();
     const bool ok = engine && engine->init(0, 0, 64, 64, glMajor, glMinor);
     report::Json doc;
-    if (ok) doc = report::buildEngineReport(*engine, options);
+    if (ok) {
+        engine->sortGpusByBusId();  // as the programs list them
+        doc = report::buildEngineReport(*engine, options);
+    }
     std::fflush(stdout);
     if (savedStdout >= 0) {
         _dup2(savedStdout, 1);
