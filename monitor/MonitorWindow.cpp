@@ -418,7 +418,13 @@ int runMonitor(void* instance, int showCommand) {
     const WindowSize size = initialWindowSize(g.engine->getGpuCount(), g.detailed);
     HWND window = CreateWindowExA(0, className, kProductName, WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT,
                                   CW_USEDEFAULT, size.width, size.height, nullptr, nullptr, g.instance, nullptr);
-    if (!window) return 0;
+    if (!window) {
+        engine->shutdown();
+        DeleteObject(g.backgroundBrush);
+        delete store;
+        g.store = nullptr;
+        return 0;
+    }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     SetTimer(window, kRepaintTimer, 1000, nullptr);
@@ -437,8 +443,8 @@ int runMonitor(void* instance, int showCommand) {
             break;
         }
         if (got < 0) break;
-        if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
         if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
+        if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
