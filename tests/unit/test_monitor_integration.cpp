@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,58 @@ TEST_F(MonitorIntegration, CountsAboveTheRecordsCapacity) {
         for (const MonitorGpuRecord& r : records) EXPECT_LE(r.perfStateCount, kMaxPerfStates);
         const DrawList detailed = draw(true);
         EXPECT_LE(countPrefix(detailed, "  - Performance state "), kMaxPerfStates * static_cast<int>(records.size()));
+    }
+}
+
+std::vector<std::string> allProfiles() {
+    std::string pattern = "Z:" + profilePath("*");
+    for (char& c : pattern)
+        if (c == '/') c = '\\';
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        names.push_back(name.substr(0, name.size() - 4));
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+// Every profile in the folder, also those written after this test: the views
+// keep their layout whatever the runtimes answer or fail to answer.
+TEST_F(MonitorIntegration, EveryProfileKeepsTheLayout) {
+    const std::vector<std::string> names = allProfiles();
+    ASSERT_GE(names.size(), 4u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        start(name.c_str());
+        const int n = engine().getGpuCount();
+        ASSERT_EQ(static_cast<int>(records.size()), n);
+        const DrawList simple = draw(false);
+        const DrawList detailed = draw(true);
+        if (n == 0) {
+            EXPECT_NE(findText(simple, "Current graphics drivers not supported."), nullptr);
+        }
+        int previousY = 0;
+        for (int k = 0; k < n; ++k) {
+            const MonitorGpuRecord& r = records[static_cast<size_t>(k)];
+            EXPECT_LE(r.perfStateCount, kMaxPerfStates);
+            EXPECT_GE(r.perfStateCount, 0);
+            EXPECT_LE(r.appCount, kMaxActiveApps);
+            EXPECT_LT(std::strlen(r.name), sizeof r.name);
+            const std::string header = "  GPU " + std::to_string(k + 1) + " - ";
+            const DrawItem* s = findPrefix(simple, header);
+            const DrawItem* d = findPrefix(detailed, header);
+            ASSERT_TRUE(s && d) << header;
+            EXPECT_GT(s->y, previousY);
+            previousY = s->y;
+            EXPECT_EQ(s->x, 10);
+            EXPECT_EQ(d->x, 10 + 350 * k);
+            EXPECT_EQ(d->y, 45);
+        }
+        TearDown();
     }
 }
 
