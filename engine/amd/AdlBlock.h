@@ -3,12 +3,14 @@
 
 #include <vector>
 
+#include "amd/AdlApi.h"
+
 namespace Pelicornm {
 
 struct AdlPerfLevel {
-    int engineClock;  // 10 kHz units
-    int memoryClock;  // 10 kHz units
-    int vddc;         // millivolts
+    int engineClock = 0;  // 10 kHz units
+    int memoryClock = 0;  // 10 kHz units
+    int vddc = 0;         // millivolts
 };
 
 struct AdlRange {
@@ -21,23 +23,38 @@ struct AdlAdapterRecord {
     char name[256] = {};
     int memorySize = 0;           // bytes, low 32 bits
     char memoryType[256] = {};
-    int memoryBandwidth[2] = {};  // 64-bit value as two ints
+    int memoryBandwidth[2] = {};  // 64-bit value as two ints (low, high)
     int temperature = 0;          // millidegrees Celsius
     int fanInfo[4] = {};          // min %, max %, min RPM, max RPM
     int fanSpeed = 0;
-    int levelCount = 0;
+    int levelCount = 0;           // always levels.size()
     std::vector<AdlPerfLevel> levels;
     AdlRange engineClockRange, memoryClockRange, vddcRange;
 };
 
+// Entry points resolved by name, each at most once per load of its library.
+struct LazyProcTable {
+    static constexpr int kMaxProcs = 16;
+    void* procs[kMaxProcs] = {};
+    bool tried[kMaxProcs] = {};
+};
+
 struct AdlBlock {
-    void* library = nullptr;
+    void* library = nullptr;  // atiadlxx.dll or atiadlxy.dll while loaded
+    LazyProcTable adlProcs;
+    bool adlCreated = false;  // ADL_Main_Control_Create answered ADL_OK
     int adapterCount = 0;
-    std::vector<unsigned char> adapterInfo;  // adapterCount raw AdapterInfo records
+    std::vector<adl::AdapterInfo> adapterInfo;  // adapterCount records as ADL returned them
     int amdGpuCount = 0;
     int enabledAdapterCount = 0;
-    std::vector<AdlAdapterRecord> adapters;
+    std::vector<AdlAdapterRecord> adapters;  // enabledAdapterCount records
     int multiGpuAdapterCount = 1;
+
+    // atipdlxx.dll, loaded once on the first title-temperature fallback.
+    void* atidlLibrary = nullptr;
+    LazyProcTable atidlProcs;
+    bool atidlTried = false;
+    bool atidlUsable = false;
 };
 
 }  // namespace Pelicornm
