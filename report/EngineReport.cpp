@@ -277,14 +277,22 @@ Json amd(Pelicor& e) {
         Json r;
         r["adapter_index"] = a->adapterIndex;
         r["name"] = a->name;
-        r["memory_size"] = a->memorySize;
+        r["memory_size"] = static_cast<unsigned>(a->memorySize);  // low 32 bits of the byte count
         r["memory_type"] = a->memoryType;
+        r["memory_bandwidth"] = (static_cast<long long>(static_cast<unsigned>(a->memoryBandwidth[1])) << 32) |
+                                static_cast<unsigned>(a->memoryBandwidth[0]);
         r["temperature_mc"] = a->temperature;
         r["fan_speed"] = a->fanSpeed;
         r["fan_info"] = Json::array({a->fanInfo[0], a->fanInfo[1], a->fanInfo[2], a->fanInfo[3]});
         Json levels = Json::array();
         for (const auto& l : a->levels) levels.push_back(Json::array({l.engineClock, l.memoryClock, l.vddc}));
         r["levels"] = levels;
+        r["level_count"] = a->levelCount;
+        r["engine_clock_range"] =
+            Json::array({a->engineClockRange.min, a->engineClockRange.max, a->engineClockRange.step});
+        r["memory_clock_range"] =
+            Json::array({a->memoryClockRange.min, a->memoryClockRange.max, a->memoryClockRange.step});
+        r["vddc_range"] = Json::array({a->vddcRange.min, a->vddcRange.max, a->vddcRange.step});
         adapters.push_back(r);
     }
     j["adapters"] = adapters;
