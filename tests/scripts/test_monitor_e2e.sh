@@ -154,9 +154,9 @@ check amd size 350x500
 check amd toggled 700x720
 check_repaint amd
 
-# ---------------------------------------------------------------- the mixed machine, detailed
-gpus=$(grep -c '^\[nvidia-gpu\]' "$PROFILES/mixed.ini" || true)
-adl=$(python3 - "$PROFILES/mixed.ini" <<'PY'
+# ---------------------------------------------------------------- the mixed three-GPU machine, detailed
+gpus=$(grep -c '^\[nvidia-gpu\]' "$PROFILES/mixed-3gpu.ini" || true)
+adl=$(python3 - "$PROFILES/mixed-3gpu.ini" <<'PY'
 import sys
 # AMD GPUs: adapter sections grouped by bus (outputs of one card share it)
 buses, cur = set(), None
@@ -170,7 +170,7 @@ print(len(buses))
 PY
 )
 n=$((gpus + adl))
-run_monitor mixed mixed "/detailed_view" "
+run_monitor mixed mixed-3gpu "/detailed_view" "
 window-size key=size
 $(common_steps mixed)
 pixel x=300 y=48 key=bar1 expect=118,185,0
