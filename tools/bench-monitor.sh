@@ -153,6 +153,13 @@ measure() {
         sleep 0.1
     done
     [ -n "$EXE_PID" ] || { log "$name did not start"; exit 1; }
+    # Show what is on the screen (a failed start shows an error box, not the
+    # window); the warm-up absorbs the driver's own cost.
+    if [ "$run" = 1 ] && [ -f "$BUILD/bin/uidriver.exe" ]; then
+        sleep 2
+        "$ROOT/tools/wine-run" --prefix "$PREFIX" "$BUILD/bin/uidriver.exe" list-windows any-process=1 2>/dev/null |
+            sed -n 's/^windows=/# windows with '"$name"': /p'
+    fi
     sleep "$WARMUP"
     kill -0 "$EXE_PID" 2>/dev/null || { log "$name ended during the warm-up"; exit 1; }
     local e0 s0 x0=0 t0 e1 s1 x1=0 t1

@@ -3,6 +3,8 @@
 # lists, accelerators and message boxes: every kind of step once, its
 # key=value output, its failure and usage exits, and a screenshot saved as
 # <build>/screenshots/uidriver-smoke.png.
+# The driver's stderr goes to files: a Wine service that a program starts
+# inherits its handles and would keep CTest's pipe open.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,7 +46,7 @@ EOF
 
 $RUN "$DRIVER" --timeout 15000 --script "$work/smoke.txt" \
     click id=1001 \
-    wait-dialog as=question title="UiTarget Question" \
+    wait-dialog as=question owner=main title="UiTarget Question" \
     statics expect="Save the changes?" \
     click id=6 \
     wait-gone \
@@ -73,7 +75,7 @@ $RUN "$DRIVER" --timeout 15000 --script "$work/smoke.txt" \
     use win=main \
     keys seq="alt+f x" \
     wait-exit expect=7 \
-    > "$work/out.txt" || { cat "$work/out.txt"; fail "the driver failed"; }
+    > "$work/out.txt" 2> "$work/err.txt" || { cat "$work/out.txt" "$work/err.txt"; fail "the driver failed"; }
 cat "$work/out.txt"
 
 want title "UiTarget Smoke"
@@ -131,6 +133,6 @@ rc=$?
 set -e
 [ $rc -eq 2 ] || fail "a bad step name must exit 2, not $rc"
 grep -q 'unknown step "clikc"' "$work/usage.txt" || fail "usage message"
-$RUN "$DRIVER" --help | grep -q '^  wait-dialog' || fail "--help lists the steps"
+$RUN "$DRIVER" --help 2>/dev/null | grep -q '^  wait-dialog' || fail "--help lists the steps"
 
 echo "uidriver smoke ok"

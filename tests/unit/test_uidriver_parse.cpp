@@ -140,6 +140,7 @@ TEST(UiDriverCommandLine, EveryStepIsDocumentedAndItsRequiredKeysAreAllowed) {
         std::string w;
         std::istringstream in(s.required);
         while (in >> w) step.args.push_back({w, "1"});
+        step.args.push_back({"key", "renamed"});  // every step can rename its output
         EXPECT_TRUE(validateStep(step, err)) << err;
     }
 }
@@ -150,7 +151,8 @@ TEST(UiDriverValues, NumbersBooleansAndColours) {
     EXPECT_TRUE(parseInt("0x8003", v) && v == 0x8003);
     EXPECT_TRUE(parseInt("-5", v) && v == -5);
     EXPECT_TRUE(parseInt("010", v) && v == 10);  // never octal
-    for (const char* bad : {"", "12a", "x", "1.5", "0x"}) EXPECT_FALSE(parseInt(bad, v)) << bad;
+    EXPECT_TRUE(parseInt("08", v) && v == 8);
+    for (const char* bad : {"", "12a", "x", "1.5", "0x", "-", "0x-5", " 5"}) EXPECT_FALSE(parseInt(bad, v)) << bad;
 
     bool b = false;
     EXPECT_TRUE(parseBool("Yes", b) && b);

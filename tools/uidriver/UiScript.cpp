@@ -193,8 +193,8 @@ bool validateStep(const Step& step, std::string& error) {
     return true;
 }
 
-bool parseTokens(const std::vector<std::string>& tokens, const std::string& originPrefix, std::vector<Step>& steps,
-                 std::string& error) {
+bool parseTokens(const std::vector<std::string>& tokens, const std::string& originPrefix, size_t firstNumber,
+                 std::vector<Step>& steps, std::string& error) {
     bool open = false;
     Step cur;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -206,13 +206,13 @@ bool parseTokens(const std::vector<std::string>& tokens, const std::string& orig
             }
             cur = Step();
             cur.name = t;
-            cur.origin = originPrefix + std::to_string(i + 1);
+            cur.origin = originPrefix + std::to_string(firstNumber + i);
             open = true;
             continue;
         }
         size_t eq = t.find('=');
         if (!open) {
-            error = originPrefix + std::to_string(i + 1) + ": \"" + t + "\" comes before any step";
+            error = originPrefix + std::to_string(firstNumber + i) + ": \"" + t + "\" comes before any step";
             return false;
         }
         if (eq == 0) {
@@ -269,16 +269,9 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
 bool parseCommandLine(const std::vector<std::string>& args, FileReader readFile, Program& program, std::string& error) {
     program = Program();
     std::vector<std::string> pending;  // step tokens since the last option
-    size_t pendingStart = 0;
+    size_t pendingStart = 0;           // index of pending[0] in args
     auto flush = [&]() {
-        std::vector<Step> parsed;
-        if (!parseTokens(pending, "argument ", parsed, error)) return false;
-        // Origins count from the first argument, not from the group.
-        for (Step& s : parsed) {
-            long long n = std::atoll(s.origin.c_str() + 9);
-            s.origin = "argument " + std::to_string(n + static_cast<long long>(pendingStart));
-            program.steps.push_back(s);
-        }
+        if (!parseTokens(pending, "argument ", pendingStart + 1, program.steps, error)) return false;
         pending.clear();
         return true;
     };
@@ -333,17 +326,14 @@ bool parseCommandLine(const std::vector<std::string>& args, FileReader readFile,
 bool parseInt(const std::string& text, long long& value) {
     if (text.empty()) return false;
     const char* s = text.c_str();
+    const char* digits = (s[0] == '-' || s[0] == '+') ? s + 1 : s;
+    // Decimal, or hexadecimal after 0x; a leading 0 never means octal.
+    const int base = (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ? 16 : 10;
+    if (!std::isxdigit(static_cast<unsigned char>(digits[base == 16 ? 2 : 0]))) return false;
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(s, &end, 0);
+    long long v = std::strtoll(s, &end, base);
     if (errno != 0 || end == s || *end != '\0') return false;
-    // strtoll's base 0 reads a leading 0 as octal: accept only plain
-    // decimals and 0x numbers.
-    const char* digits = (s[0] == '-' || s[0] == '+') ? s + 1 : s;
-    if (digits[0] == '0' && digits[1] != '\0' && digits[1] != 'x' && digits[1] != 'X') {
-        v = std::strtoll(s, &end, 10);
-        if (*end != '\0') return false;
-    }
     value = v;
     return true;
 }

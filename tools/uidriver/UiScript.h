@@ -57,8 +57,10 @@ bool tokenizeLine(const std::string& line, std::vector<std::string>& tokens, std
 // Turns tokens into steps: a token without '=' names a new step, the
 // key=value tokens after it are its arguments. Unknown steps, unknown keys,
 // missing required keys and arguments before the first step are errors.
-bool parseTokens(const std::vector<std::string>& tokens, const std::string& originPrefix, std::vector<Step>& steps,
-                 std::string& error);
+// Steps are appended to `steps`; their origin is originPrefix and the number
+// of their token, counting the first token as firstNumber.
+bool parseTokens(const std::vector<std::string>& tokens, const std::string& originPrefix, size_t firstNumber,
+                 std::vector<Step>& steps, std::string& error);
 
 // One step per line; blank lines and lines starting with '#' are skipped.
 bool parseScript(const std::string& text, const std::string& fileName, std::vector<Step>& steps, std::string& error);

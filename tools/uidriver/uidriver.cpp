@@ -22,9 +22,12 @@ using namespace uidriver;
 
 namespace {
 
-const DWORD kMessageTimeoutMs = 5000;
+// How long a message to the program may take to be answered: the default
+// timeout (--timeout).
+DWORD gMessageTimeoutMs = 10000;
 const DWORD kPollMs = 50;
 const DWORD kSettleMs = 100;
+const DWORD kRepostMs = 2000;
 
 std::wstring widen(const std::string& s) {
     if (s.empty()) return std::wstring();
@@ -80,11 +83,11 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 // Text of any window, also of another process (WM_GETTEXT is marshalled).
 bool windowText(HWND h, std::string& out) {
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &len)) return false;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, gMessageTimeoutMs, &len)) return false;
     std::vector<wchar_t> buf(len + 2, L'\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
-                             kMessageTimeoutMs, &got)) {
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_NORMAL,
+                             gMessageTimeoutMs, &got)) {
         return false;
     }
     out = narrow(std::wstring(buf.data(), got < buf.size() ? got : buf.size() - 1));
@@ -187,18 +190,62 @@ bool captureScreen(const RECT& r, Image& img) {
     return ok;
 }
 
+// Real input goes to whichever window is in front. Drivers of tests that run
+// side by side in one Wine session take turns through a named mutex, from
+// activating their window until their input is queued.
+class InputTurn {
+public:
+    InputTurn() : mutex_(CreateMutexW(nullptr, FALSE, L"UiDriverRealInput")) {}
+    ~InputTurn() {
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
+    }
+    InputTurn(const InputTurn&) = delete;
+    InputTurn& operator=(const InputTurn&) = delete;
+    bool take(DWORD timeoutMs, std::string& err) {
+        if (!mutex_) return true;
+        const DWORD r = WaitForSingleObject(mutex_, timeoutMs);
+        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+        if (!held_) err = "another driver kept the input for " + std::to_string(timeoutMs) + " ms";
+        return held_;
+    }
+
+private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
 // Reads menus inside the program under test: under Wine, GetMenuItemInfo on
 // another process's menu fails, so uidriver_hook.dll is hooked into the
-// window's thread and answers a registered message with WM_COPYDATA.
+// window's thread and answers a registered message with WM_COPYDATA. The
+// reply window has a thread of its own that always takes messages, so an
+// answer never waits for the driver (a late answer to a repeated query would
+// otherwise stall the program under test).
 class MenuChannel {
 public:
     ~MenuChannel() {
         for (const auto& h : hooks_) UnhookWindowsHookEx(h.second);
-        if (reply_) DestroyWindow(reply_);
+        if (thread_) {
+            PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+            WaitForSingleObject(thread_, 5000);
+            CloseHandle(thread_);
+        }
+        if (answeredEvent_) CloseHandle(answeredEvent_);
+        DeleteCriticalSection(&lock_);
     }
+    MenuChannel() { InitializeCriticalSection(&lock_); }
+    MenuChannel(const MenuChannel&) = delete;
+    MenuChannel& operator=(const MenuChannel&) = delete;
 
-    bool query(HWND target, unsigned id, std::string& text, std::string& err) {
+    // Text of the menu item with command id `id`, or with list set every
+    // command item as "id:text | ...". The query is posted again every
+    // kRepostMs while no answer comes, up to timeoutMs.
+    bool query(HWND target, bool list, unsigned id, DWORD timeoutMs, std::string& text, std::string& err) {
         if (!setUp(err)) return false;
+        if (id > 0xFFFF) {
+            err = "menu command ids are 16-bit numbers";
+            return false;
+        }
         const DWORD tid = GetWindowThreadProcessId(target, nullptr);
         if (hooks_.find(tid) == hooks_.end()) {
             HHOOK h = SetWindowsHookExW(WH_GETMESSAGE, proc_, dll_, tid);
@@ -208,29 +255,39 @@ public:
             }
             hooks_[tid] = h;
         }
+        EnterCriticalSection(&lock_);
+        sequence_ = (sequence_ + 1) & 0xFFFF;
         answered_ = false;
-        if (!PostMessageW(target, queryMsg_, id, reinterpret_cast<LPARAM>(reply_))) {
-            err = lastErrorText("PostMessage");
-            return false;
-        }
+        ResetEvent(answeredEvent_);
+        const WPARAM wp = MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(sequence_));
+        LeaveCriticalSection(&lock_);
+        const UINT msg = list ? listMsg_ : textMsg_;
         const ULONGLONG start = GetTickCount64();
-        while (!answered_) {
-            const ULONGLONG spent = GetTickCount64() - start;
-            if (spent >= kMessageTimeoutMs) {
-                err = "the program did not answer the menu query (is its message loop running?)";
+        for (;;) {
+            if (!IsWindow(target) || !PostMessageW(target, msg, wp, reinterpret_cast<LPARAM>(reply_))) {
+                err = lastErrorText("PostMessage of the menu query");
                 return false;
             }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(kMessageTimeoutMs - spent),
-                                      QS_ALLINPUT | QS_SENDMESSAGE);
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            const ULONGLONG spent = GetTickCount64() - start;
+            if (spent >= timeoutMs) break;
+            const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(timeoutMs - spent, kRepostMs));
+            if (WaitForSingleObject(answeredEvent_, wait) == WAIT_OBJECT_0) {
+                EnterCriticalSection(&lock_);
+                const bool ok = ok_;
+                const std::wstring answer = answer_;
+                LeaveCriticalSection(&lock_);
+                if (!ok) {
+                    err = narrow(answer);
+                    return false;
+                }
+                text = narrow(answer);
+                return true;
+            }
+            if (GetTickCount64() - start >= timeoutMs) break;
         }
-        if (!ok_) {
-            err = narrow(answer_);
-            return false;
-        }
-        text = narrow(answer_);
-        return true;
+        err = "the program did not answer the menu query within " + std::to_string(timeoutMs) +
+              " ms (is its message loop running?)";
+        return false;
     }
 
 private:
@@ -238,21 +295,53 @@ private:
         if (msg == WM_COPYDATA) {
             auto* self = reinterpret_cast<MenuChannel*>(GetWindowLongPtrW(h, GWLP_USERDATA));
             const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-            if (self && cds) {
-                const size_t n = cds->cbData / sizeof(wchar_t);
-                std::wstring t(static_cast<const wchar_t*>(cds->lpData), n);
-                while (!t.empty() && t.back() == L'\0') t.pop_back();
-                self->answer_ = t;
-                self->ok_ = cds->dwData == 1;
-                self->answered_ = true;
-            }
+            if (self && cds) self->take(cds);
             return TRUE;
         }
         return DefWindowProcW(h, msg, wp, lp);
     }
 
+    void take(const COPYDATASTRUCT* cds) {
+        EnterCriticalSection(&lock_);
+        if ((cds->dwData >> 1) == sequence_ && !answered_) {
+            std::wstring t(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
+            while (!t.empty() && t.back() == L'\0') t.pop_back();
+            answer_ = t;
+            ok_ = (cds->dwData & 1) != 0;
+            answered_ = true;
+            SetEvent(answeredEvent_);
+        }
+        LeaveCriticalSection(&lock_);
+    }
+
+    static DWORD WINAPI replyThread(void* param) {
+        auto* self = static_cast<MenuChannel*>(param);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = replyProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"UiDriverReply";
+        RegisterClassW(&wc);
+        HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (w) {
+            SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            // Let the hook's WM_COPYDATA through even when we run elevated.
+            ChangeWindowMessageFilterEx(w, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+        }
+        self->reply_ = w;
+        SetEvent(self->answeredEvent_);  // the window is ready (or failed)
+        if (!w) return 1;
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+        DestroyWindow(w);
+        return 0;
+    }
+
     bool setUp(std::string& err) {
         if (reply_) return true;
+        if (thread_) {
+            err = "the menu reply window could not be created";
+            return false;
+        }
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring dir = path;
@@ -263,28 +352,37 @@ private:
             return false;
         }
         proc_ = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(dll_, kHookProcName)));
-        queryMsg_ = RegisterWindowMessageW(kMenuQueryMessage);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = replyProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"UiDriverReply";
-        RegisterClassW(&wc);
-        reply_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        if (!proc_ || !queryMsg_ || !reply_) {
+        textMsg_ = RegisterWindowMessageW(kMenuTextMessage);
+        listMsg_ = RegisterWindowMessageW(kMenuListMessage);
+        answeredEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!proc_ || !textMsg_ || !listMsg_ || !answeredEvent_) {
             err = lastErrorText("setting up the menu channel");
             return false;
         }
-        SetWindowLongPtrW(reply_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        // Let the hook's WM_COPYDATA through even when we run elevated.
-        ChangeWindowMessageFilterEx(reply_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+        thread_ = CreateThread(nullptr, 0, replyThread, this, 0, &threadId_);
+        if (!thread_) {
+            err = lastErrorText("CreateThread");
+            return false;
+        }
+        WaitForSingleObject(answeredEvent_, INFINITE);
+        if (!reply_) {
+            err = "the menu reply window could not be created";
+            return false;
+        }
         return true;
     }
 
     HMODULE dll_ = nullptr;
     HOOKPROC proc_ = nullptr;
-    UINT queryMsg_ = 0;
+    UINT textMsg_ = 0;
+    UINT listMsg_ = 0;
     HWND reply_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
     std::map<DWORD, HHOOK> hooks_;
+    CRITICAL_SECTION lock_;
+    HANDLE answeredEvent_ = nullptr;  // also signals "reply window ready" once
+    unsigned sequence_ = 0;  // guarded by lock_, with the three below
     bool answered_ = false;
     bool ok_ = false;
     std::wstring answer_;
@@ -337,6 +435,7 @@ private:
     bool findWindow(const Step& s, bool dialog, HWND& found, std::string& err);
     bool captureRegion(const Step& s, bool clientDefault, Image& img, std::string& err);
     bool foreground(HWND h, std::string& err);
+    bool stillInFront(HWND h, std::string& err);
     bool sendChordInput(const KeyChord& c, std::string& err);
     bool postChord(HWND h, const KeyChord& c, std::string& err);
 
@@ -664,7 +763,7 @@ bool Driver::doItems(const Step& s, std::string& err) {
     const UINT msgLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
     const UINT msgText = combo ? CB_GETLBTEXT : LB_GETTEXT;
     DWORD_PTR count = 0;
-    if (!SendMessageTimeoutW(c, msgCount, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &count)) {
+    if (!SendMessageTimeoutW(c, msgCount, 0, 0, SMTO_NORMAL, gMessageTimeoutMs, &count)) {
         err = "the item count of control " + std::to_string(id) + " got no answer";
         return false;
     }
@@ -672,15 +771,15 @@ bool Driver::doItems(const Step& s, std::string& err) {
     std::string out;
     for (DWORD_PTR i = 0; i < count && static_cast<LONG_PTR>(count) > 0; ++i) {
         DWORD_PTR len = 0;
-        if (!SendMessageTimeoutW(c, msgLen, i, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &len) ||
+        if (!SendMessageTimeoutW(c, msgLen, i, 0, SMTO_NORMAL, gMessageTimeoutMs, &len) ||
             static_cast<LONG_PTR>(len) < 0) {
             err = "item " + std::to_string(i) + " of control " + std::to_string(id) + " has no length";
             return false;
         }
         std::vector<wchar_t> buf(len + 2, L'\0');
         DWORD_PTR got = 0;
-        if (!SendMessageTimeoutW(c, msgText, i, reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
-                                 kMessageTimeoutMs, &got)) {
+        if (!SendMessageTimeoutW(c, msgText, i, reinterpret_cast<LPARAM>(buf.data()), SMTO_NORMAL,
+                                 gMessageTimeoutMs, &got)) {
             err = "item " + std::to_string(i) + " of control " + std::to_string(id) + " got no answer";
             return false;
         }
@@ -716,7 +815,8 @@ bool Driver::doMenuText(const Step& s, std::string& err) {
             return false;
         }
         text = narrow(buf.data());
-    } else if (!menus_.query(h, static_cast<unsigned>(id), text, err)) {
+    } else if (!menus_.query(h, false, static_cast<unsigned>(id), static_cast<DWORD>(opt_.defaultTimeoutMs), text,
+                             err)) {
         return false;
     }
     std::string key = "menu." + std::to_string(id);
@@ -728,7 +828,7 @@ bool Driver::doMenuItems(const Step& s, std::string& err) {
     HWND h = nullptr;
     if (!target(s, h, err)) return false;
     std::string text;
-    if (!menus_.query(h, kMenuListAll, text, err)) return false;
+    if (!menus_.query(h, true, 0, static_cast<DWORD>(opt_.defaultTimeoutMs), text, err)) return false;
     emit(s, "menu", text);
     return checkExpectations(s, text, err);
 }
@@ -746,6 +846,20 @@ bool Driver::foreground(HWND h, std::string& err) {
         Sleep(kPollMs);
     }
     err = "could not bring window " + hexHandle(root) + " to the foreground";
+    return false;
+}
+
+// Before each piece of real input: the window in front must still belong to
+// the target's program (its own dialogs count), or the input would reach
+// another program.
+bool Driver::stillInFront(HWND h, std::string& err) {
+    DWORD want = 0, have = 0;
+    GetWindowThreadProcessId(h, &want);
+    HWND front = GetForegroundWindow();
+    if (front) GetWindowThreadProcessId(front, &have);
+    if (front && have == want) return true;
+    err = "another window took the foreground (" + (front ? "\"" + factsOf(front).title + "\"" : "none") +
+          ") while input was being sent";
     return false;
 }
 
@@ -852,8 +966,12 @@ bool Driver::doKeys(const Step& s, std::string& err) {
         err = "via= is input or post";
         return false;
     }
-    if (via == "input" && !foreground(h, err)) return false;
+    InputTurn turn;
+    if (via == "input" && (!turn.take(static_cast<DWORD>(opt_.defaultTimeoutMs), err) || !foreground(h, err))) {
+        return false;
+    }
     for (const KeyChord& c : chords) {
+        if (via == "input" && !stillInFront(h, err)) return false;
         if (!(via == "input" ? sendChordInput(c, err) : postChord(h, c, err))) return false;
         Sleep(30);
     }
@@ -871,8 +989,10 @@ bool Driver::doType(const Step& s, std::string& err) {
         for (wchar_t ch : text) PostMessageW(to, WM_CHAR, ch, 1);
         Sleep(kSettleMs);
     } else if (via == "input") {
-        if (!foreground(h, err)) return false;
+        InputTurn turn;
+        if (!turn.take(static_cast<DWORD>(opt_.defaultTimeoutMs), err) || !foreground(h, err)) return false;
         for (wchar_t ch : text) {
+            if (!stillInFront(h, err)) return false;
             INPUT in[2] = {};
             in[0].type = INPUT_KEYBOARD;
             in[0].ki.wScan = ch;
@@ -921,12 +1041,14 @@ bool Driver::doClickAt(const Step& s, std::string& err) {
     }
     POINT pt = {static_cast<LONG>(x), static_cast<LONG>(y)};
     if (via == "input") {
-        if (!foreground(h, err)) return false;
+        InputTurn turn;
+        if (!turn.take(static_cast<DWORD>(opt_.defaultTimeoutMs), err) || !foreground(h, err)) return false;
         POINT sp = pt;
         ClientToScreen(h, &sp);
         SetCursorPos(sp.x, sp.y);
         Sleep(20);
         for (int n = 0; n < (dbl ? 2 : 1); ++n) {
+            if (!stillInFront(h, err)) return false;
             INPUT in[2] = {};
             in[0].type = in[1].type = INPUT_MOUSE;
             in[0].mi.dwFlags = downFlag;
@@ -1314,6 +1436,7 @@ int main() {
         fwrite(u.data(), 1, u.size(), stdout);
         return 0;
     }
+    gMessageTimeoutMs = static_cast<DWORD>(program.options.defaultTimeoutMs);
     Driver driver(program.options);
     for (size_t i = 0; i < program.steps.size(); ++i) {
         const Step& s = program.steps[i];

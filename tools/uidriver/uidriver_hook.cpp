@@ -3,10 +3,7 @@
 // handle of another process cannot be read with GetMenuItemInfo; inside the
 // owning process it can.
 //
-// The driver posts the registered message "UiDriverMenuQuery" to a window of
-// the program with wParam = command id (or kListAll) and lParam = its reply
-// window; this hook answers with WM_COPYDATA: dwData 1 and the UTF-16 text on
-// success, dwData 0 and a reason otherwise.
+// The protocol is in UiHookProtocol.h.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,9 +13,9 @@
 
 namespace {
 
-void reply(HWND to, HWND from, bool ok, const std::wstring& text) {
+void reply(HWND to, HWND from, unsigned sequence, bool ok, const std::wstring& text) {
     COPYDATASTRUCT cds = {};
-    cds.dwData = ok ? 1 : 0;
+    cds.dwData = static_cast<ULONG_PTR>(sequence) * 2 + (ok ? 1 : 0);
     cds.cbData = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     cds.lpData = const_cast<wchar_t*>(text.c_str());
     DWORD_PTR result = 0;
@@ -62,16 +59,16 @@ void listItems(HMENU menu, std::wstring& out) {
     }
 }
 
-void answer(HWND window, UINT id, HWND replyTo) {
+void answer(HWND window, bool list, UINT id, unsigned sequence, HWND replyTo) {
     HMENU menu = GetMenu(window);
     if (!menu) {
-        reply(replyTo, window, false, L"the window has no menu");
+        reply(replyTo, window, sequence, false, L"the window has no menu");
         return;
     }
-    if (id == uidriver::kMenuListAll) {
+    if (list) {
         std::wstring all;
         listItems(menu, all);
-        reply(replyTo, window, true, all);
+        reply(replyTo, window, sequence, true, all);
         return;
     }
     std::wstring text;
@@ -79,20 +76,22 @@ void answer(HWND window, UINT id, HWND replyTo) {
     if (!itemText(menu, id, false, text, state, nullptr)) {
         wchar_t msg[96];
         swprintf(msg, 96, L"no menu item with command id %u (error %lu)", id, GetLastError());
-        reply(replyTo, window, false, msg);
+        reply(replyTo, window, sequence, false, msg);
         return;
     }
-    reply(replyTo, window, true, text);
+    reply(replyTo, window, sequence, true, text);
 }
 
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK uidriverGetMessageHook(int code, WPARAM wp, LPARAM lp) {
-    static const UINT query = RegisterWindowMessageW(uidriver::kMenuQueryMessage);
+    static const UINT textQuery = RegisterWindowMessageW(uidriver::kMenuTextMessage);
+    static const UINT listQuery = RegisterWindowMessageW(uidriver::kMenuListMessage);
     if (code == HC_ACTION && wp == PM_REMOVE) {
         MSG* m = reinterpret_cast<MSG*>(lp);
-        if (m->message == query && query != 0) {
-            answer(m->hwnd, static_cast<UINT>(m->wParam), reinterpret_cast<HWND>(m->lParam));
+        if (m->message != 0 && (m->message == textQuery || m->message == listQuery)) {
+            answer(m->hwnd, m->message == listQuery, LOWORD(m->wParam), HIWORD(m->wParam),
+                   reinterpret_cast<HWND>(m->lParam));
             m->message = WM_NULL;
         }
     }
