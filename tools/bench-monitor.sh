@@ -17,9 +17,9 @@
 # runs.
 #
 # The monitor runs with WINEPATH=BUILD_DIR/standins and QUARVEL_SIM_PROFILE
-# set to the profile (default standins/profiles/mixed.ini, the mixed
-# three-vendor machine; another NVIDIA or AMD profile when that one is
-# missing); the baseline runs with the same environment. --program measures
+# set to the profile (default standins/profiles/mixed-3gpu.ini, the mixed
+# NVIDIA and AMD machine with three GPUs; else mixed.ini, else an NVIDIA or
+# AMD profile); the baseline runs with the same environment. --program measures
 # another exe instead of gpu.exe, --args passes it arguments (the monitor's
 # "/detailed_view", for example).
 set -u
@@ -33,7 +33,7 @@ PROGRAM=""
 ARGS=""
 BUILD_FIRST=1
 usage() {
-    sed -n '5,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,7p' "$0" | sed 's/^# *//; 1s/^/usage: /' >&2
     exit 2
 }
 while [ $# -gt 0 ]; do
@@ -78,10 +78,13 @@ BASELINE=$BUILD/bin/idle_window.exe
 [ -f "$PROGRAM" ] || { log "$PROGRAM is missing"; exit 1; }
 
 if [ -z "$PROFILE" ]; then
-    PROFILE=$ROOT/standins/profiles/mixed.ini
+    for p in mixed-3gpu mixed; do
+        PROFILE=$ROOT/standins/profiles/$p.ini
+        [ -f "$PROFILE" ] && break
+    done
     if [ ! -f "$PROFILE" ]; then
         PROFILE=$(ls "$ROOT"/standins/profiles/nv-*.ini "$ROOT"/standins/profiles/amd-*.ini 2>/dev/null | head -n 1)
-        log "mixed.ini is missing; using ${PROFILE:-no profile}"
+        log "no mixed profile; using ${PROFILE:-none}"
     fi
 fi
 [ "$PROFILE" = none ] && PROFILE=""

@@ -648,6 +648,7 @@ bool Driver::doAttach(const Step& s, std::string& err) {
         err = lastErrorText("OpenProcess") + " for pid " + std::to_string(pid);
         return false;
     }
+    if (process_ && std::find(started_.begin(), started_.end(), process_) == started_.end()) CloseHandle(process_);
     process_ = p;
     pid_ = pid;
     current_ = h;
