@@ -21,6 +21,23 @@ namespace {
 
 const char kNvidiaId[] = "PCI\\VEN_10DE&DEV_06C0&SUBSYS_075B10DE&REV_A3";
 
+// The engine's hidden probe windows of this process (other test programs may
+// have their own at the same time).
+BOOL CALLBACK countOwnProbeWindow(HWND w, LPARAM p) {
+    char cls[32] = {};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && GetClassNameA(w, cls, sizeof(cls)) && std::strcmp(cls, "kdDummyRW") == 0)
+        ++*reinterpret_cast<int*>(p);
+    return TRUE;
+}
+
+int ownProbeWindows() {
+    int n = 0;
+    EnumWindows(countOwnProbeWindow, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
 class FacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,9 +95,9 @@ TEST_F(FacadeTest, SecondInitKeepsTheSameWindowAndFacade) {
     EXPECT_TRUE(e->init(0, 0, 64, 64, 0, 0));
     EXPECT_EQ(e->renderWindow(), rw);
     EXPECT_EQ(Pelicor::getInstance(), e);
-    EXPECT_NE(FindWindowA("kdDummyRW", "kdDummyRW"), nullptr);
+    EXPECT_EQ(ownProbeWindows(), 1);
     EXPECT_TRUE(e->shutdown());
-    EXPECT_EQ(FindWindowA("kdDummyRW", "kdDummyRW"), nullptr);
+    EXPECT_EQ(ownProbeWindows(), 0);
     // shutdown deleted the facade: the next one starts over, not initialised
     Pelicor* next = Pelicor::getInstance();
     EXPECT_FALSE(next->isInitialised());
