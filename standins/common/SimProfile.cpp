@@ -97,8 +97,8 @@ double Section::live(const std::string& key, double def, double t) const {
     return liveValue(*v, def, t, 1.7 * ordinal + 0.37 * static_cast<double>(name.size()));
 }
 
-double liveValue(const std::string& spec, double def, double t, double phase) {
-    const char* p = spec.c_str();
+double liveValue(const std::string& text, double def, double t, double phase) {
+    const char* p = text.c_str();
     char* end = nullptr;
     double base = std::strtod(p, &end);
     if (end == p) return def;

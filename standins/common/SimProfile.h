@@ -51,7 +51,7 @@ struct Profile {
 const Profile& profile();
 // Seconds since the process loaded the profile (monotonic).
 double now();
-// Value of a live specification "base ~ amplitude / period" at time t.
-double liveValue(const std::string& spec, double def, double t, double phase);
+// Value of a live setting "base ~ amplitude / period" at time t.
+double liveValue(const std::string& text, double def, double t, double phase);
 
 }  // namespace sim

@@ -108,8 +108,8 @@ std::vector<std::string> Step::getAll(const std::string& key) const {
 }
 
 const std::vector<StepSpec>& stepSpecs() {
-    static const std::vector<StepSpec> specs = buildSpecs();
-    return specs;
+    static const std::vector<StepSpec> rules = buildSpecs();
+    return rules;
 }
 
 const StepSpec* findStepSpec(const std::string& name) {
@@ -173,18 +173,18 @@ bool tokenizeLine(const std::string& line, std::vector<std::string>& tokens, std
 }
 
 bool validateStep(const Step& step, std::string& error) {
-    const StepSpec* spec = findStepSpec(step.name);
-    if (!spec) {
+    const StepSpec* rule = findStepSpec(step.name);
+    if (!rule) {
         error = step.origin + ": unknown step \"" + step.name + "\" (uidriver --help lists them)";
         return false;
     }
     for (const Arg& a : step.args) {
-        if (!containsWord(spec->required, a.key) && !containsWord(spec->optional, a.key)) {
+        if (!containsWord(rule->required, a.key) && !containsWord(rule->optional, a.key)) {
             error = step.origin + ": step " + step.name + " takes no key \"" + a.key + "\"";
             return false;
         }
     }
-    for (const std::string& need : splitWords(spec->required)) {
+    for (const std::string& need : splitWords(rule->required)) {
         if (!step.has(need)) {
             error = step.origin + ": step " + step.name + " needs " + need + "=";
             return false;

@@ -71,7 +71,7 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
 using FileReader = bool (*)(const std::string& path, std::string& contents);
 bool parseCommandLine(const std::vector<std::string>& args, FileReader readFile, Program& program, std::string& error);
 
-// Validates a step against its spec (also used for steps built in code).
+// Validates a step against its rule (also used for steps built in code).
 bool validateStep(const Step& step, std::string& error);
 
 // Values.
