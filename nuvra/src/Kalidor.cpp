@@ -1,0 +1,34 @@
+#include "nuvra/Kalidor.h"
+
+#include "nuvra/kdTraceMgr.h"
+
+namespace Kalidor_nsp {
+
+int Kalidor::startup(int glMajor, int glMinor, void* /*params*/)
+{
+    m_glMajor = glMajor;
+    m_glMinor = glMinor;
+    m_started = true;
+    if (kdTraceMgr* trace = kdTraceMgr::getInstance())
+        trace->logTrace(KD_TRACE_INFO, "Nuvra %s started (OpenGL %d.%d requested)", versionString(), glMajor, glMinor);
+    return 0;
+}
+
+int Kalidor::shutdown(void* /*params*/)
+{
+    if (!m_started)
+        return 0;
+    m_started = false;
+    if (kdTraceMgr* trace = kdTraceMgr::getInstance()) {
+        trace->logTrace(KD_TRACE_INFO, "Nuvra shut down");
+        trace->close();
+    }
+    return 0;
+}
+
+const char* Kalidor::versionString()
+{
+    return "0.9.0";
+}
+
+} // namespace Kalidor_nsp
