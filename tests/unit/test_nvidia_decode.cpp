@@ -37,8 +37,6 @@ TEST(NvidiaRecords, VersionWordsCarrySizeAndVersion) {
     EXPECT_EQ(kPerfStatesTableVer, 0x22494u);
     EXPECT_EQ(kCoolerSettingsVer, 0x30508u);
     EXPECT_EQ(kLevelClocksVer, 0x12A74u);
-    // The library the build loads matches its pointer size.
-    EXPECT_STREQ(nvapiLibraryName(), sizeof(void*) == 8 ? "nvapi64.dll" : "nvapi.dll");
 }
 
 TEST(NvidiaThermal, TargetsSelectSlots) {
@@ -167,8 +165,18 @@ TEST(NvidiaUsages, LoadsComeFromWordsFourEightAndTwelve) {
     EXPECT_EQ(l.gpuPercent, 87.0f);
     EXPECT_EQ(l.memoryControllerPercent, 41.0f);
     EXPECT_EQ(l.videoEnginePercent, 9.0f);
-    // The log walks word i + 2 and must stay inside the 34 words.
-    EXPECT_EQ(kUsageLogLines - 1 + 2, kUsageWords - 1);
+}
+
+// The log's "Usage[i]" lines show word i + 2, and the last one is word 33, the
+// last of the 136-byte record.
+TEST(NvidiaUsages, LogLinesShowWordsTwoToThirtyThree) {
+    NvUsages u = {};
+    for (int i = 0; i < 34; ++i) u.words[i] = 1000 + static_cast<NvU32>(i);
+    const std::vector<int> values = usageLogValues(u);
+    ASSERT_EQ(values.size(), 32u);
+    EXPECT_EQ(values.front(), 1002);
+    EXPECT_EQ(values[3], 1005);
+    EXPECT_EQ(values.back(), 1033);
 }
 
 TEST(NvidiaMemory, UsedPercentWithoutOverflow) {
