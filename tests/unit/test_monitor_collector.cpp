@@ -148,7 +148,7 @@ TEST(MonitorCollectorCounts, ApplicationCountIsClampedAndReadForGpuZeroOnly) {
         }
         if (c.kept == 128) {
             EXPECT_EQ(r[0].apps[128 - 1].pid, 9000 + 128 - 1);
-            EXPECT_STREQ(r[0].apps[128 - 1].name, "");  // null names are not copied
+            EXPECT_STREQ(r[0].apps[128 - 1].name, "");  // an entry past the described ones has no name
         }
     }
 }

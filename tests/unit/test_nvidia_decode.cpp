@@ -43,24 +43,24 @@ TEST(NvidiaThermal, TargetsSelectSlots) {
     struct Case {
         NvU32 target;
         int slot;
-    } cases[] = {{1, kTempGpu}, {2, kTempMemory}, {4, kTempPowerSupply}, {8, kTempBoard},
-                 {0, -1},       {3, -1},         {16, -1}};
+    } cases[] = {// slots: 0 GPU, 1 power supply, 2 board, 3 memory
+                 {1, 0}, {2, 3}, {4, 1}, {8, 2}, {0, -1}, {3, -1}, {16, -1}};
     for (const Case& c : cases) EXPECT_EQ(thermalTargetSlot(c.target), c.slot) << c.target;
 }
 
 TEST(NvidiaThermal, SensorsFillTheirSlotsOnly) {
     NvThermalSettings s = {};
     s.count = 3;
-    s.sensor[0] = {1, 0, 105, 71, kThermalTargetBoard};
-    s.sensor[1] = {1, 0, 105, 83, kThermalTargetGpu};
+    s.sensor[0] = {1, 0, 105, 71, 8};  // board
+    s.sensor[1] = {1, 0, 105, 83, 1};  // GPU
     s.sensor[2] = {1, 0, 105, 99, 3};  // unknown target: no slot
     TemperatureReading slots[kTempSlotCount];
     slots[kTempMemory].current = 12.0f;
     applyThermalSettings(s, slots);
-    EXPECT_EQ(slots[kTempGpu].current, 83.0f);
-    EXPECT_EQ(slots[kTempBoard].current, 71.0f);
-    EXPECT_EQ(slots[kTempMemory].current, 12.0f);
-    EXPECT_EQ(slots[kTempPowerSupply].current, 0.0f);
+    EXPECT_EQ(slots[0].current, 83.0f);  // GPU
+    EXPECT_EQ(slots[2].current, 71.0f);  // board
+    EXPECT_EQ(slots[3].current, 12.0f);  // memory, untouched
+    EXPECT_EQ(slots[1].current, 0.0f);   // power supply
     // The extremes are left to the facade.
     EXPECT_EQ(slots[kTempGpu].min, 1000.0f);
 
