@@ -32,6 +32,28 @@ void setVoltage(NvPstate& s, int i, NvU32 domain, NvU32 mv) {
 
 }  // namespace
 
+// Record sizes and version words as published (size in the low 16 bits).
+TEST(NvidiaRecords, SizesAndVersionWordsOfTheInterfaceTable) {
+    const struct {
+        const char* what;
+        size_t size, expectedSize;
+        uint32_t version, expectedVersion;
+    } records[] = {
+        {"driver version", sizeof(NvDisplayDriverVersion), 140, kDisplayDriverVersionVer, 0x1008C},
+        {"thermal settings", sizeof(NvThermalSettings), 68, kThermalSettingsVer, 0x10044},
+        {"driver memory info", sizeof(NvDisplayDriverMemoryInfo), 24, kDisplayDriverMemoryInfoVer, 0x20018},
+        {"perf-state table", sizeof(NvPerfStatesTable), 9364, kPerfStatesTableVer, 0x22494},
+        {"cooler settings", sizeof(NvCoolerSettings), 1288, kCoolerSettingsVer, 0x30508},
+        {"usages", sizeof(NvUsages), 136, kUsagesVer, 0x10088},
+        {"active application", sizeof(NvActiveApp), 264, kActiveAppVer, 0x20108},
+        {"level clocks", sizeof(NvLevelClocks), 10868, kLevelClocksVer, 0x12A74},
+    };
+    for (const auto& r : records) {
+        EXPECT_EQ(r.size, r.expectedSize) << r.what;
+        EXPECT_EQ(r.version, r.expectedVersion) << r.what;
+    }
+}
+
 TEST(NvidiaRecords, VersionWordsCarrySizeAndVersion) {
     EXPECT_EQ(makeVersion(140, 1), 0x1008Cu);
     EXPECT_EQ(kPerfStatesTableVer, 0x22494u);
@@ -110,10 +132,11 @@ TEST(NvidiaPerfStates, ReportedCountsAboveTheRecordAreClamped) {
     t->numPstates = 20;
     t->numClocks = 40;
     t->numVoltages = 20;
-    for (int i = 0; i < kMaxPstates; ++i) {
+    // The record holds 16 states of 32 clocks and 16 voltages each.
+    for (int i = 0; i < 16; ++i) {
         t->pstates[i].stateId = static_cast<NvU32>(i);
-        for (int c = 0; c < kMaxClocksPerPstate; ++c) setClock(t->pstates[i], c, 1, 999000);
-        for (int v = 0; v < kMaxVoltagesPerPstate; ++v) setVoltage(t->pstates[i], v, 1, 1300);
+        for (int c = 0; c < 32; ++c) setClock(t->pstates[i], c, 1, 999000);
+        for (int v = 0; v < 16; ++v) setVoltage(t->pstates[i], v, 1, 1300);
     }
     NvPstate& p0 = t->pstates[0];
     setClock(p0, 0, kClockGraphics, 700000);
@@ -149,7 +172,7 @@ TEST(NvidiaCooler, FirstFanAmongTheReportedCoolers) {
     for (const Case& c : cases) {
         NvCoolerSettings s = {};
         s.count = c.count;
-        for (int i = 0; i < kMaxCoolers; ++i) s.cooler[i].type = 2;
+        for (int i = 0; i < 20; ++i) s.cooler[i].type = 2;  // the record's 20 coolers
         if (c.fanAt >= 0) s.cooler[c.fanAt].type = kCoolerTypeFan;
         EXPECT_EQ(findFanCooler(s), c.expected) << "count " << c.count;
     }
