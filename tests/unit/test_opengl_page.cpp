@@ -218,10 +218,39 @@ TEST(OpenGlPage, LongAndMissingStringsStayBounded) {
 }
 
 TEST(OpenGlPage, Colours) {
-    for (int id : {1034, 1043}) EXPECT_EQ(openGlPageColour(id), GlPageColour::kCaption) << id;
+    const PageStyle& style = openGlPageStyle();
+    for (int id : {1034, 1043}) EXPECT_EQ(controlStyle(style, id), ControlStyle::Caption) << id;
     for (int id : {1027, 1032, 1036, 1037, 1042, 1132, 1133})
-        EXPECT_EQ(openGlPageColour(id), GlPageColour::kValueField) << id;
-    for (int id : {1234, 1235, 1239, 1041}) EXPECT_EQ(openGlPageColour(id), GlPageColour::kNone) << id;
+        EXPECT_EQ(controlStyle(style, id), ControlStyle::ValueField) << id;
+    for (int id : {1234, 1235, 1239, 1041}) EXPECT_EQ(controlStyle(style, id), ControlStyle::Default) << id;
+    EXPECT_FALSE(style.erasesBackground);
+}
+
+TEST(ExtensionList, DriverLine) {
+    struct Adapter {
+        bool found = true;
+        int kind = 1;
+        const char* version = "8.17.12.6658";
+        const char* date = "3-24-2011";
+        int number = 26658;
+        const char* branch = "r265_00";
+        const char* description = "ATI Radeon HD 5800 Series 8.821.0.0";
+        bool isPrimaryAdapterFound() const { return found; }
+        int getVendorKind() const { return kind; }
+        const char* getDriverVersionString() const { return version; }
+        const char* getDriverDate() const { return date; }
+        int getDriverVersionNumber() const { return number; }
+        const char* getDriverBranch() const { return branch; }
+        const char* getDriverDescription() const { return description; }
+    };
+    Adapter nv;
+    EXPECT_EQ(driverTextOf(nv), "8.17.12.6658 (3-24-2011), R266.58 (branch: r265_00)");
+    Adapter amd;
+    amd.kind = 2;
+    EXPECT_EQ(driverTextOf(amd), "ATI Radeon HD 5800 Series 8.821.0.0");
+    Adapter none;
+    none.found = false;
+    EXPECT_EQ(driverTextOf(none), "No graphics driver detected!");
 }
 
 // ---- the extension database

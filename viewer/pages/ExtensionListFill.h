@@ -3,12 +3,15 @@
 // for one selected name.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "pages/ExtensionDatabase.h"
 
 namespace quarvel {
+
+inline const char* textOr(const char* s) { return s ? s : ""; }
 
 // Items of list 1047 in the order they are added (the list box sorts them):
 // every database row with showAll, else every extension the driver reports.
@@ -25,6 +28,23 @@ std::vector<std::string> extensionListItems(const Facade& gl, bool showAll) {
         }
     }
     return items;
+}
+
+// The driver line the list window shows after "Drivers Version: ", made as
+// the adapter page makes its driver field: NVIDIA drivers with version, date,
+// release number and branch, others with the driver description.
+template <class Facade>
+std::string driverTextOf(const Facade& gl) {
+    char text[256];
+    if (!gl.isPrimaryAdapterFound()) {
+        std::snprintf(text, sizeof text, "%s", "No graphics driver detected!");
+    } else if (gl.getVendorKind() == 1) {
+        std::snprintf(text, sizeof text, "%s (%s), R%.2f (branch: %s)", textOr(gl.getDriverVersionString()),
+                      textOr(gl.getDriverDate()), gl.getDriverVersionNumber() * 0.01, textOr(gl.getDriverBranch()));
+    } else {
+        std::snprintf(text, sizeof text, "%s", textOr(gl.getDriverDescription()));
+    }
+    return text;
 }
 
 // Label 1046.

@@ -11,6 +11,7 @@
 #include "ViewerSettings.h"
 #include "pages/ExtensionDatabase.h"
 #include "pages/ExtensionListFill.h"
+#include "pages/Pages.h"
 #include "quarvel_glext_ids.h"
 
 namespace quarvel {
@@ -160,5 +161,7 @@ void destroyExtensionsListWindow() {
         extensionListWindow = nullptr;
     }
 }
+
+void destroyExtensionListWindow() { destroyExtensionsListWindow(); }
 
 }  // namespace quarvel

@@ -12,7 +12,8 @@ namespace quarvel {
 // list state. driverText is the adapter page's driver line.
 void showExtensionsListWindow(HWND owner, const char* driverText);
 
-// Shutdown: destroys the list window if it exists.
+// Shutdown: destroys the list window if it exists (the shell calls
+// destroyExtensionListWindow of Pages.h, which is this).
 void destroyExtensionsListWindow();
 
 // The list window, null until "Show All" is first pressed (for tests).

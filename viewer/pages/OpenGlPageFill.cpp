@@ -14,22 +14,4 @@ void addControlText(ControlTexts& out, int id, const char* format, ...) {
     out.push_back(t);
 }
 
-GlPageColour openGlPageColour(int controlId) {
-    switch (controlId) {
-    case glpage::kMainCapsGroup:
-    case glpage::kExtensionsGroup:
-        return GlPageColour::kCaption;
-    case glpage::kTextureSize:
-    case glpage::kNumMrt:
-    case glpage::kGlslString:
-    case glpage::kViewport:
-    case glpage::kExtensionCount:
-    case glpage::kOpenGlString:
-    case glpage::kRendererString:
-        return GlPageColour::kValueField;
-    default:
-        return GlPageColour::kNone;
-    }
-}
-
 }  // namespace quarvel

@@ -6,24 +6,11 @@
 #include <cstdarg>
 #include <vector>
 
+#include "pages/PageCommon.h"
+#include "quarvel_pages_ids.h"
+
 namespace quarvel {
 
-// Controls of the OpenGL page (dialog 131) that the fill writes.
-namespace glpage {
-constexpr int kMainCapsGroup = 1034;
-constexpr int kTextureSize = 1027;
-constexpr int kNumMrt = 1032;
-constexpr int kGlslString = 1036;
-constexpr int kViewport = 1037;
-constexpr int kExtensionCount = 1042;
-constexpr int kExtensionsGroup = 1043;
-constexpr int kOpenGlString = 1132;
-constexpr int kRendererString = 1133;
-constexpr int kGlExtensionCount = 1234;
-constexpr int kWglExtensionCount = 1235;
-constexpr int kShowAllButton = 1041;
-constexpr int kCapabilityList = 1239;
-}  // namespace glpage
 
 // One text for one control; list lines of the capability list carry the
 // list's id and come in display order.
@@ -65,7 +52,7 @@ inline const char* textOrEmpty(const char* s) { return s ? s : ""; }
 // id). Facade is the engine facade or a test fake with the same getters.
 template <class Facade>
 void buildCapabilityLines(const Facade& gl, ControlTexts& out) {
-    const int list = glpage::kCapabilityList;
+    const int list = IDC_OPENGL_CAPS_LIST;
     addControlText(out, list, "%s", kHeadingTextureUnits);
     addControlText(out, list, "GL_MAX_TEXTURE_UNITS: %d", gl.getMaxTextureUnits());
     addControlText(out, list, "GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS: %d", gl.getMaxVertexTextureImageUnits());
@@ -113,15 +100,15 @@ void buildCapabilityLines(const Facade& gl, ControlTexts& out) {
 // The page's fields (after the list lines when both are wanted).
 template <class Facade>
 void buildOpenGlFields(const Facade& gl, ControlTexts& out) {
-    addControlText(out, glpage::kRendererString, "%s", textOrEmpty(gl.getGlRenderer()));
-    addControlText(out, glpage::kOpenGlString, "%s", textOrEmpty(gl.getGlVersionString()));
-    addControlText(out, glpage::kGlslString, "%s", textOrEmpty(gl.getGlslVersionString()));
-    addControlText(out, glpage::kViewport, "%d", gl.getMaxViewportSize());
-    addControlText(out, glpage::kTextureSize, "%d", gl.getMaxTextureSize());
-    addControlText(out, glpage::kNumMrt, "%d", gl.getMaxDrawBuffers());
-    addControlText(out, glpage::kExtensionCount, "%d", gl.getExtensionCount());
-    addControlText(out, glpage::kGlExtensionCount, "# of GL extensions: %d", gl.getGlExtensionCount());
-    addControlText(out, glpage::kWglExtensionCount, "# of WGL extensions: %d", gl.getWglExtensionCount());
+    addControlText(out, IDC_OPENGL_RENDERER, "%s", textOrEmpty(gl.getGlRenderer()));
+    addControlText(out, IDC_OPENGL_VERSION, "%s", textOrEmpty(gl.getGlVersionString()));
+    addControlText(out, IDC_OPENGL_GLSL, "%s", textOrEmpty(gl.getGlslVersionString()));
+    addControlText(out, IDC_OPENGL_VIEWPORT, "%d", gl.getMaxViewportSize());
+    addControlText(out, IDC_OPENGL_TEXTURE_SIZE, "%d", gl.getMaxTextureSize());
+    addControlText(out, IDC_OPENGL_MRT, "%d", gl.getMaxDrawBuffers());
+    addControlText(out, IDC_OPENGL_EXTENSIONS, "%d", gl.getExtensionCount());
+    addControlText(out, IDC_OPENGL_GL_EXT_COUNT, "# of GL extensions: %d", gl.getGlExtensionCount());
+    addControlText(out, IDC_OPENGL_WGL_EXT_COUNT, "# of WGL extensions: %d", gl.getWglExtensionCount());
 }
 
 // Everything the page shows: the capability lines, then the fields.
@@ -133,8 +120,7 @@ ControlTexts buildOpenGlPage(const Facade& gl) {
     return out;
 }
 
-// How a control of the page is coloured.
-enum class GlPageColour { kNone, kCaption, kValueField };
-GlPageColour openGlPageColour(int controlId);
+// Which controls of the page take the caption and the value-field colours.
+const PageStyle& openGlPageStyle();
 
 }  // namespace quarvel
