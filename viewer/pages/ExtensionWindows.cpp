@@ -68,7 +68,8 @@ INT_PTR CALLBACK extensionInfoProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         SetDlgItemTextA(dlg, IDC_GLEXT_INFO_REQUIREMENT, info.requirement);
         SetDlgItemTextA(dlg, IDC_GLEXT_INFO_NAME, info.name);
         EnableWindow(GetDlgItem(dlg, IDC_GLEXT_INFO_JUMP), info.jumpEnabled);
-        return TRUE;
+        SetFocus(GetDlgItem(dlg, IDOK));
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -98,7 +99,8 @@ INT_PTR CALLBACK extensionListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         CheckDlgButton(dlg, IDC_GLEXT_SHOW_SUPPORTED, BST_CHECKED);
         CheckDlgButton(dlg, IDC_GLEXT_SHOW_ALL, BST_UNCHECKED);
         fillExtensionList(dlg, false);
-        return TRUE;
+        SetFocus(GetDlgItem(dlg, IDC_GLEXT_LIST));
+        return FALSE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
