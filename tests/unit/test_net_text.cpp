@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "net/HttpText.h"
 #include "net/UpdateCheck.h"
 #include "net/Validation.h"
@@ -307,6 +308,11 @@ TEST(NetServer, OptionAndSetterAcceptHostAndPortOnly)
     EXPECT_FALSE(applyUpdateServerOption("/update_server= 127.0.0.1"));
     EXPECT_FALSE(applyUpdateServerOption(nullptr));
     EXPECT_STREQ(updateServerHost(), "www.halvern-works.example");
+
+    // the viewer's command line reads it among its other options
+    parseCommandLine("/gl32 /update_server=mirror.example:8080 /cl_cpu");
+    EXPECT_STREQ(updateServerHost(), "mirror.example");
+    EXPECT_EQ(updateServerPort(), 8080);
     resetUpdateServer();
 }
 

@@ -1,7 +1,7 @@
 // The two values of the validation record that other parts of the viewer
 // own: the CPU speed read once at start-up, and the OpenCL devices of
 // platform 0 from the viewer's OpenCL inventory.
-#include "ViewerSettings.h"
+#include "CpuSpeed.h"
 #include "inventory/ClInventory.h"
 #include "net/Validation.h"
 
@@ -9,7 +9,7 @@ namespace quarvel {
 
 int validationCpuSpeedMHz()
 {
-    return startupSettings().cpuSpeedMHz;
+    return viewerCpuSpeedMHz();
 }
 
 void readValidationClDevices(ValidationSources& sources)
