@@ -51,7 +51,7 @@ DWORD WINAPI lookupThread(void* parameter)
             snprintf(service, sizeof(service), "%d", job->port);
             addrinfo* result = nullptr;
             if (getaddrinfo(job->host, service, &hints, &result) == 0 && result) {
-                if (result->ai_addr && result->ai_addrlen >= static_cast<int>(sizeof(sockaddr_in))) {
+                if (result->ai_addr && result->ai_addrlen >= sizeof(sockaddr_in)) {
                     memcpy(&job->address, result->ai_addr, sizeof(sockaddr_in));
                     job->found = true;
                 }
