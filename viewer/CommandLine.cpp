@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ViewerSettings.h"
+#include "net/HttpText.h"
 
 namespace quarvel {
 
@@ -92,6 +93,9 @@ void applyOption(const CommandLineOption& o, const char* found)
             storeFlag(o.target, true);
         }
         break;
+    case OptionKind::ReadServer:
+        applyUpdateServerOption(found);
+        break;
     case OptionKind::ReadFloat:
         if (readFloat(found, o.text, &f) && o.target.real)
             *o.target.real = f;
@@ -157,6 +161,7 @@ const CommandLineOption* commandLineOptions(size_t* count)
         {"/cl_julia_not_animated", K::SetFlag, flag(c.juliaAnimated), 0},
         {"/cl_julia_rtt_size=", K::ReadInt, number(c.juliaTextureSize), 0},
         {"/disable_cl_support", K::SetFlag, flag(st.openClProbeEnabled), 0},
+        {kUpdateServerOption, K::ReadServer, none(), 0},
     };
     if (count)
         *count = sizeof table / sizeof table[0];

@@ -20,6 +20,8 @@ enum class OptionKind {
     ReadSegments,     // "%d"; 0 becomes 1
     ReadWindowSize,   // "%d"; limited to 1 .. kLargestDemoWindowSize
     ReadDeviceIndex,  // "%d" into the device-index override, which it marks as set
+    ReadServer,       // HOST[:PORT] up to the next blank: the server of the update
+                      // check and the validation (net/HttpText.h)
 };
 
 // The settings an option may write; which member is used follows the kind.

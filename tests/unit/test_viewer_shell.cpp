@@ -141,7 +141,7 @@ TEST(ViewerCommandLine, TableOrder)
         "/cl_kernel_workload_sin_do_check", "/cl_demo_native_sin_disabled",
         "/cl_demo_explicit_workgroup_size_disabled", "/cl_kernel_workload_mad=", "/cl_demo_use_local_mem",
         "/cl_particles_gpu=", "/cl_particles_cpu=", "/cl_particles_sin", "/cl_julia_not_animated",
-        "/cl_julia_rtt_size=", "/disable_cl_support"};
+        "/cl_julia_rtt_size=", "/disable_cl_support", "/update_server="};
     size_t count = 0;
     const CommandLineOption* table = commandLineOptions(&count);
     ASSERT_EQ(count, sizeof expected / sizeof expected[0]);

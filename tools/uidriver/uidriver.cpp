@@ -1400,6 +1400,46 @@ bool Driver::run(const Step& s, std::string& err) {
         emit(s, "click", std::to_string(v));
         return true;
     }
+    if (n == "child") {
+        // A page inside a main window: controls of different pages may share
+        // an id, so the page is chosen first.
+        bool visibleOnly = false;
+        if (!target(s, h, err) || !intArg(s, "has-id", 0, v, err) || !boolArg(s, "visible", false, visibleOnly, err))
+            return false;
+        HWND found = nullptr;
+        for (HWND c : childWindows(h)) {
+            if (visibleOnly && !IsWindowVisible(c)) continue;
+            if (GetDlgItem(c, static_cast<int>(v))) {
+                found = c;
+                break;
+            }
+        }
+        if (!found) {
+            err = "no window inside " + hexHandle(h) + " holds a control with id " + std::to_string(v);
+            return false;
+        }
+        current_ = found;
+        if (s.has("as")) named_[s.get("as")] = found;
+        emit(s, "child", hexHandle(found));
+        return true;
+    }
+    if (n == "set-text") {
+        if (!target(s, h, err) || !intArg(s, "id", 0, v, err)) return false;
+        HWND ctrl = GetDlgItem(h, static_cast<int>(v));
+        if (!ctrl) {
+            err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
+            return false;
+        }
+        const std::wstring text = widen(s.get("text"));
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(ctrl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                                 gMessageTimeoutMs, &answer)) {
+            err = lastErrorText("SendMessageTimeout");
+            return false;
+        }
+        emit(s, ("set_text." + std::to_string(v)).c_str(), s.get("text"));
+        return true;
+    }
     if (n == "focus") {
         if (!target(s, h, err) || !foreground(h, err)) return false;
         emit(s, "focus", hexHandle(h));

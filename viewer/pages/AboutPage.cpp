@@ -1,6 +1,8 @@
 // The "About" tab (dialog 133): version, credits, update check, links.
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "net/NetUi.h"
+#include "quarvel_pages_ids.h"
 
 namespace quarvel {
 
@@ -24,6 +26,10 @@ INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_INITDIALOG) {
         if (!aboutPageFilled)
             fill(page);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_ABOUTPAGE_UPDATES_BUTTON && HIWORD(wParam) == BN_CLICKED) {
+        onCheckForUpdates(page);
         return TRUE;
     }
     return FALSE;

@@ -1,6 +1,8 @@
 // The "Tools" tab (dialog 160): system summary, web links, report, validation.
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "net/NetUi.h"
+#include "quarvel_pages_ids.h"
 
 namespace quarvel {
 
@@ -11,8 +13,9 @@ const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptio
                           sizeof kValueFields / sizeof kValueFields[0], false};
 bool toolsPageFilled = false;
 
-void fill(HWND /*page*/)
+void fill(HWND page)
 {
+    initValidationBox(page);
     toolsPageFilled = true;
 }
 } // namespace
@@ -25,6 +28,10 @@ INT_PTR CALLBACK toolsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_INITDIALOG) {
         if (!toolsPageFilled)
             fill(page);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_TOOLS_SUBMIT && HIWORD(wParam) == BN_CLICKED) {
+        onSubmit(page);
         return TRUE;
     }
     return FALSE;
