@@ -219,7 +219,9 @@ INT_PTR CALLBACK startupOptionsProc(HWND dialog, UINT message, WPARAM wParam, LP
         }
         SendMessageA(combo, CB_SETCURSEL, 0, 0);
         demoSettings().msaaSamples = 0;
-        return TRUE;
+        // Focus on "Go!" (the description edit would show all its text selected).
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
