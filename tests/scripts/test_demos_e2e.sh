@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The raw-OpenGL demos through quarvel.exe under Wine (Mesa's llvmpipe),
 # driven by uidriver.exe:
-#  - timed benchmark runs from the command line (torus, triangle): each runs
-#    for its duration, appends one row to bench_result.csv (read with
-#    Python's csv module) and quits with 0;
+#  - timed benchmark runs from the command line (torus, triangle with 4x
+#    multisampling): each runs for its duration, appends one row to
+#    bench_result.csv (read with Python's csv module) and quits with 0;
 #  - the main window's combo box and Start button: the options dialog's
 #    fields and MSAA list, the torus and the triangle side by side with their
 #    FPS captions, Start pressed twice starting one run, Escape stopping the
@@ -112,12 +112,12 @@ scene_steps() {  # NAME BACKGROUND: screenshot and pixel statistics of the curre
 # ---------------------------------------------------------------- timed runs from the command line
 for demo in torus triangle; do
     case $demo in
-    torus) caption="Illuminated Torus"; background=0,0,25 ;;
-    triangle) caption="Triangle of Death"; background=0,0,0 ;;
+    torus) caption="Illuminated Torus"; background=0,0,25; extra="" ;;
+    triangle) caption="Triangle of Death"; background=0,0,0; extra=" /demo_msaa=4" ;;
     esac
     start=$(date +%s%N)
     run_driver "cli-$demo" "
-start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_gl3_$demo /bench_duration=5000 /bench_log_results /close_app_end_of_demo\"
+start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_gl3_$demo /bench_duration=5000 /bench_log_results /close_app_end_of_demo$extra\"
 wait-window as=demo title-contains=\"$caption - ThreadID=\" timeout=60000
 title key=init_title
 wait-window as=demo title-contains=\"- FPS=\" timeout=30000
@@ -134,6 +134,13 @@ wait-exit expect=0 timeout=60000
     no_process_left "cli-$demo"
 done
 check_csv "$work/bench_result.csv" 2 GL3_IlluminatedTorus GL3_TriangleOfDeath
+# The MSAA column: none for the torus, the 4-sample format llvmpipe offers for
+# the triangle started with /demo_msaa=4.
+python3 - "$work/bench_result.csv" <<'PY' || fail "MSAA column: $(cat "$work/bench_result.csv")"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))[1:]
+assert [r[8] for r in rows] == ["0", "4"], rows
+PY
 rm -f "$work/bench_result.csv"
 
 # ---------------------------------------------------------------- the main window's Start button
