@@ -23,6 +23,7 @@
 #include "demos/framework/GlHelpers.h"
 #include "demos/framework/GlWindow.h"
 #include "demos/gl34/Gl34Demos.h"
+#include "inventory/ClInventory.h"
 
 using namespace quarvel;
 
@@ -219,9 +220,23 @@ TEST_F(DemoThreads, CancelledOptionsOrMissingRoutineMakeNothing)
     EXPECT_FALSE(launchDemo(nullptr, slot, 1, politeDemo, nullptr, false));
     EXPECT_EQ(g_windowCalls, 0);
     EXPECT_EQ(window, nullptr);
-    // the OpenCL demos do not exist yet: their launches make nothing
-    EXPECT_FALSE(launchClDemo(kClJulia, nullptr, kClDeviceTypeCpu, false));
+    // OpenCL: a device type the platform lacks is refused with its box; a
+    // demo whose routine does not exist yet makes nothing either
+    for (int type : {kClDeviceTypeCpu, kClDeviceTypeGpu}) {
+        g_errors.clear();
+        EXPECT_FALSE(launchClDemo(kClJulia, nullptr, type, false));
+        bool present = type == kClDeviceTypeCpu ? clHasCpuDevice(0) : clHasGpuDevice(0);
+        if (!present) {
+            ASSERT_EQ(g_errors.size(), 1u);
+            EXPECT_EQ(g_errors[0], type == kClDeviceTypeCpu
+                                       ? "OpenCL CPU not supported on the selected platform.\n\rBye..."
+                                       : "OpenCL GPU not supported on the selected platform.\n\rBye...");
+        } else {
+            EXPECT_TRUE(g_errors.empty());
+        }
+    }
     EXPECT_EQ(g_windowCalls, 0);
+    EXPECT_EQ(demoSettings().clDeviceType.load(), kClDeviceTypeGpu);  // unchanged by refused launches
 }
 
 TEST_F(DemoThreads, OptionsSizeIsUsedAndNeverBelowOnePixel)
