@@ -277,6 +277,33 @@ TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
     EXPECT_FALSE(demoThreadsRunning());
 }
 
+TEST_F(DemoThreads, CommandLineStartsTheFirstDemoOfTheListOnly)
+{
+    bool* flags = demoOptions().startDemo;
+    flags[kStartGl3Triangle] = true;
+    flags[kStartGl3Torus] = true;
+    flags[kStartGl2Toon] = true;
+    demoSettings().benchDurationMs = 60000;
+    ASSERT_TRUE(startDemoFromCommandLine(nullptr));
+    EXPECT_EQ(g_optionsCalls, 0);  // no options dialog
+    EXPECT_NE(demoSlot(2)->threadHandle, nullptr);  // the torus, first of the list
+    EXPECT_EQ(demoSlot(3)->threadHandle, nullptr);
+    EXPECT_EQ(demoSlot(10)->threadHandle, nullptr);
+    char caption[256] = {};
+    GetWindowTextA(demoSlot(2)->window, caption, sizeof caption);
+    EXPECT_NE(strstr(caption, "GL 3.x - Illuminated Torus"), nullptr) << caption;
+    EXPECT_TRUE(stopAllDemos());
+    // An OpenCL start option comes before every OpenGL one: when its device
+    // is missing nothing else starts.
+    if (!clHasGpuDevice(0)) {
+        flags[kStartClParticles] = true;
+        g_errors.clear();
+        EXPECT_FALSE(startDemoFromCommandLine(nullptr));
+        EXPECT_EQ(g_errors.size(), 1u);
+        EXPECT_EQ(demoSlot(2)->threadHandle, nullptr);
+    }
+}
+
 TEST_F(DemoThreads, ShutdownWaitIsBoundedAndReportsAThreadThatStillRuns)
 {
     HWND a = nullptr;
