@@ -1,14 +1,21 @@
 // Texts of the CUDA and OpenCL pages and the lines of the detailed OpenCL
-// window, made from hand-made inventory records.
+// window, made from hand-made inventory records; the OpenCL page's dialog
+// procedure on an in-memory dialog (choices and the demo settings it writes).
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ViewerSettings.h"
 #include "pages/ComputePageText.h"
+#include "pages/OpenClPage.h"
+#include "pages/Pages.h"
 
 using namespace quarvel;
 
@@ -281,4 +288,137 @@ TEST(CudaPageTexts, DeviceFieldsAndCount) {
     // Every field the page fills is one the page empties without devices.
     for (const ControlText& f : cudaDeviceFields(d))
         EXPECT_NE(std::find(kCudaFields, kCudaFields + kCudaFieldCount, f.id), kCudaFields + kCudaFieldCount) << f.id;
+}
+
+// ------------------------------------------------------------ the OpenCL page's dialog procedure
+namespace {
+
+// An in-memory dialog with the OpenCL page's combo boxes and a few of its
+// fields (the page's own resource lives in quarvel.exe).
+class DialogTemplate {
+public:
+    DialogTemplate() {
+        words_.resize(sizeof(DLGTEMPLATE) / 2, 0);
+        auto* t = reinterpret_cast<DLGTEMPLATE*>(words_.data());
+        t->style = WS_POPUP;
+        t->cx = 300;
+        t->cy = 300;
+        words_.insert(words_.end(), {0, 0, 0});  // no menu, default class, empty title
+    }
+    void add(WORD atom, int id, DWORD style) {
+        while (words_.size() % 2) words_.push_back(0);  // DWORD alignment
+        const size_t at = words_.size();
+        words_.resize(at + sizeof(DLGITEMTEMPLATE) / 2, 0);
+        DLGITEMTEMPLATE item = {};
+        item.style = style | WS_CHILD | WS_VISIBLE;
+        item.cx = 100;
+        item.cy = atom == 0x0085 ? 100 : 12;
+        item.id = static_cast<WORD>(id);
+        std::memcpy(&words_[at], &item, sizeof item);
+        words_.insert(words_.end(), {0xFFFF, atom, 0, 0});  // class atom, empty title, no data
+        reinterpret_cast<DLGTEMPLATE*>(words_.data())->cdit++;
+    }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    std::vector<WORD> words_;
+};
+
+std::string textOf(HWND dialog, int id) {
+    char buffer[256] = {};
+    GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+int itemCount(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+}
+
+void choose(HWND dialog, int id, int index) {
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+ClPlatformInfo namedPlatform(const char* name, std::initializer_list<uint64_t> types) {
+    ClPlatformInfo p;
+    std::snprintf(p.name, sizeof p.name, "%s", name);
+    for (uint64_t t : types) {
+        ClDeviceInfo d;
+        d.type = t;
+        d.maxComputeUnits = static_cast<uint32_t>(10 + p.devices.size());
+        std::snprintf(d.name, sizeof d.name, "%s device %zu", name, p.devices.size());
+        p.devices.push_back(d);
+    }
+    p.deviceCount = static_cast<unsigned>(p.devices.size());
+    return p;
+}
+
+} // namespace
+
+TEST(OpenClPageDialog, PlatformChoiceRefillsDevicesAndIndexBoxesAndSetsTheDemoPlatform) {
+    setClInventory({namedPlatform("NV", {4, 5}), namedPlatform("AMD", {4, 4, 2}), namedPlatform("Empty", {})});
+    DialogTemplate t;
+    for (int id : {1183, 1194, 1237, 1238}) t.add(0x0085, id, CBS_DROPDOWNLIST | WS_VSCROLL);
+    for (int id : {1186, 1195, 1199, 1209}) t.add(0x0081, id, ES_READONLY);
+    t.add(0x0080, 1144, BS_PUSHBUTTON);
+    ClDemoSettings& settings = clDemoSettings();
+    settings.platformIndex = 7;
+    settings.hasDeviceIndexOverride = true;
+
+    HWND page = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t.get(), nullptr, openClPageProc, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(settings.platformIndex.load(), 0);
+    EXPECT_EQ(textOf(page, 1186), "Number of CL platforms: 3");
+    EXPECT_EQ(textOf(page, 1144), "More OpenCL information...");
+    EXPECT_EQ(itemCount(page, 1183), 3);
+    EXPECT_EQ(textOf(page, 1195), "Number of CL devices: 2");
+    EXPECT_EQ(itemCount(page, 1194), 2);
+    EXPECT_EQ(textOf(page, 1199), "GPU");
+    EXPECT_EQ(itemCount(page, 1237), 1);  // the type-5 device is not a GPU for the demos
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1237)));
+    EXPECT_EQ(itemCount(page, 1238), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1238)));
+    EXPECT_EQ(shownClPlatform(), 0);
+    EXPECT_EQ(shownClDevice(), 0);
+
+    choose(page, 1194, 1);
+    EXPECT_EQ(shownClDevice(), 1);
+    EXPECT_EQ(textOf(page, 1209), "11");
+
+    choose(page, 1183, 1);
+    EXPECT_EQ(settings.platformIndex.load(), 1);
+    EXPECT_EQ(textOf(page, 1195), "Number of CL devices: 3");
+    EXPECT_EQ(itemCount(page, 1194), 3);
+    EXPECT_EQ(itemCount(page, 1237), 2);
+    EXPECT_EQ(itemCount(page, 1238), 1);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1238)));
+    EXPECT_EQ(SendDlgItemMessageA(page, 1237, CB_GETITEMDATA, 1, 0), 1);
+    EXPECT_EQ(shownClPlatform(), 1);
+    EXPECT_EQ(shownClDevice(), 0);
+
+    choose(page, 1194, 2);
+    EXPECT_EQ(textOf(page, 1199), "CPU");
+    EXPECT_EQ(shownClDevice(), 2);
+
+    EXPECT_TRUE(settings.hasDeviceIndexOverride.load());
+    choose(page, 1237, 1);
+    EXPECT_FALSE(settings.hasDeviceIndexOverride.load());
+    settings.hasDeviceIndexOverride = true;
+    choose(page, 1238, 0);
+    EXPECT_FALSE(settings.hasDeviceIndexOverride.load());
+
+    // A platform without devices: nothing of the last device stays on show.
+    choose(page, 1183, 2);
+    EXPECT_EQ(settings.platformIndex.load(), 2);
+    EXPECT_EQ(textOf(page, 1195), "Number of CL devices: 0");
+    EXPECT_EQ(itemCount(page, 1194), 0);
+    EXPECT_EQ(textOf(page, 1199), "");
+    EXPECT_EQ(shownClDevice(), -1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1237)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1238)));
+
+    DestroyWindow(page);
+    setClInventory({});
+    settings.platformIndex = 0;
 }
