@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the path of a Wine prefix whose "OpenCL.dll" is our stand-in
 # (standins/opencl), making or refreshing it first:
-#   tools/opencl-standin-prefix.sh BUILD_DIR
+#   tools/opencl-standin-prefix.sh BUILD_DIR [NAME]
+# NAME gives a prefix of its own (BUILD_DIR/wineprefix-opencl-standin-NAME),
+# so that tests running side by side do not stop each other's wineserver.
 #
 # Wine ships an OpenCL.dll of its own (it reaches the host's OpenCL, here
 # PoCL). A fake copy of it sits in the prefix's system32, which the DLL search
@@ -16,7 +18,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:?usage: opencl-standin-prefix.sh BUILD_DIR}" && pwd)
 BASE=$BUILD/wineprefix
-SIM=$BUILD/wineprefix-opencl-standin
+SIM=$BUILD/wineprefix-opencl-standin${2:+-$2}
 STANDIN=$BUILD/standins/OpenCL.dll
 [ -f "$STANDIN" ] || { echo "no stand-in $STANDIN (build the standin_opencl target)" >&2; exit 1; }
 

@@ -198,7 +198,7 @@ check cuda2 1161 "1147 MHz"  # the clock attribute, not the properties record
 check cuda2 1163 "14"
 
 # ---------------------------------------------------------------- OpenCL stand-in, two platforms
-SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD") || fail "no OpenCL stand-in prefix"
+SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD" pages) || fail "no OpenCL stand-in prefix"
 "$ROOT/tools/wine-session" start "$SIM" > /dev/null 2>&1
 OVERRIDE="mscoree,mshtml=;opencl=n"
 opencl_reads() {

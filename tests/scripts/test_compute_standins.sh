@@ -39,7 +39,7 @@ done
 dump no-profile "$BUILD/wineprefix" ""
 
 # OpenCL: the stand-in replaces Wine's own OpenCL.dll in a prefix of its own.
-SIM=$("$SOURCE/tools/opencl-standin-prefix.sh" "$BUILD") || { echo "FAILED: stand-in prefix"; exit 1; }
+SIM=$("$SOURCE/tools/opencl-standin-prefix.sh" "$BUILD" standins) || { echo "FAILED: stand-in prefix"; exit 1; }
 "$SOURCE/tools/wine-session" start "$SIM" >/dev/null 2>&1
 for p in cl-two-platforms cl-oversize-texts cl-no-device-info cuda-gtx480; do
     dump "cl-$p" "$SIM" "$PROFILES/$p.ini" WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n"
