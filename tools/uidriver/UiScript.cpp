@@ -40,7 +40,7 @@ std::vector<StepSpec> buildSpecs() {
         {"menu-items", "", "win" + checks, "every command item of the window's menu as id:text"},
         {"command", "id", "win notify key", "post WM_COMMAND (menu command or control notification)"},
         {"click", "id", "win key", "click a button by id (BM_CLICK)"},
-        {"select", "id index", "win key", "select an item of a list box or combo box (no notification)"},
+        {"select", "id index", "win key", "select an item of a list box or combo box and notify its parent"},
         {"click-at", "x y", "win button double via key", "click at client coordinates"},
         {"keys", "seq", "win via key", "send key chords, e.g. seq=\"alt+? enter\""},
         {"type", "text", "win via key", "type text into the focused control"},

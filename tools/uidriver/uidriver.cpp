@@ -1382,6 +1382,13 @@ bool Driver::run(const Step& s, std::string& err) {
             err = "control " + std::to_string(v) + " did not select item " + std::to_string(index);
             return false;
         }
+        // The selection-change notification a user's choice sends (CBN_SELCHANGE
+        // and LBN_SELCHANGE are both 1), posted to the control's parent.
+        if (!PostMessageW(GetParent(ctrl), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(v), 1),
+                          reinterpret_cast<LPARAM>(ctrl))) {
+            err = lastErrorText("PostMessage");
+            return false;
+        }
         emit(s, "select", std::to_string(index));
         return true;
     }
