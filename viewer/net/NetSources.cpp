@@ -16,8 +16,16 @@ void readValidationClDevices(ValidationSources& sources)
 {
     sources.clFirstPlatformHasDevices = clFirstPlatformHasDevices();
     sources.clDevices.clear();
-    // The inventory's per-device records (type, version, compute units,
-    // clock) are read here once its device list is published to the viewer.
+    if (clPlatformCount() <= 0)
+        return;
+    for (const ClDeviceInfo& d : clPlatforms()[0].devices) {
+        ValidationClDevice device;
+        device.type = d.type;
+        device.version = d.version;
+        device.computeUnits = static_cast<int>(d.maxComputeUnits);
+        device.clockMHz = static_cast<int>(d.maxClockMHz);
+        sources.clDevices.push_back(device);
+    }
 }
 
 } // namespace quarvel
