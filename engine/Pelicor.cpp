@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 
+#include "adapter/AdapterDiscovery.h"
 #include "amd/AmdBackend.h"
 #include "core/EngineCore.h"
 #include "core/RenderWindow.h"
@@ -33,15 +35,24 @@ Pelicor::~Pelicor() = default;
 
 Pelicor* Pelicor::getInstance() {
     if (g_instance) return g_instance;
+    // Nothing here may throw: when memory runs out the answer is null.
     Pelicor* p = new (std::nothrow) Pelicor();
     if (!p) return nullptr;
     std::unique_ptr<RenderWindow> rw(new (std::nothrow) RenderWindow());
-    if (!rw) {
+    RenderWindow* window = rw.get();
+    bool ok = window && window->core();
+    if (ok) {
+        try {
+            p->renderWindows_.push_back(std::move(rw));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
         delete p;
         return nullptr;
     }
-    p->renderWindow_ = rw.get();
-    p->renderWindows_.push_back(std::move(rw));
+    p->renderWindow_ = window;
     g_instance = p;
     return g_instance;
 }
@@ -191,8 +202,9 @@ void Pelicor::takeSnapshot() {
 
     textureArraysAndBuffers_ = c.hasCapability(30) && c.hasCapability(31);
 
-    // Registry sizes are unsigned bytes; cards of 2 GB and more stay positive.
-    const int registryMB = static_cast<int>(c.adapter.registryMemorySize >> 20);
+    // Registry sizes are unsigned bytes; cards of 2 GB and more stay positive
+    // and a garbage 8-byte value cannot wrap to a negative count.
+    const int registryMB = registryMegabytes(c.adapter.registryMemorySize);
     if (c.vendorKind == kGpuVendorNvidia) {
         if (c.nvapi.physicalGpuCount > 0 && c.nvapi.gpus[0].physicalFrameBufferKB != 0)
             videoMemoryMB_ = c.nvapi.gpus[0].physicalFrameBufferKB / 1024;
@@ -659,7 +671,7 @@ int Pelicor::getCpuCoreCount() const { return core() ? core()->sys.coreCount : 0
 int Pelicor::getCpuFamily() const { return core() ? core()->sys.family : 0; }
 int Pelicor::getCpuModel() const { return core() ? core()->sys.model : 0; }
 int Pelicor::getCpuStepping() const { return core() ? core()->sys.stepping : 0; }
-unsigned Pelicor::getPhysicalMemoryBytes() const { return core() ? core()->sys.physicalMemoryBytes : 0; }
+unsigned long long Pelicor::getPhysicalMemoryBytes() const { return core() ? core()->sys.physicalMemoryBytes : 0; }
 unsigned Pelicor::getPhysicalMemoryKB() const { return core() ? core()->sys.physicalMemoryKB : 0; }
 
 const char* Pelicor::getDirectXVersion() {

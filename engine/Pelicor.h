@@ -192,7 +192,7 @@ public:
     int getCpuFamily() const;
     int getCpuModel() const;
     int getCpuStepping() const;
-    unsigned getPhysicalMemoryBytes() const;
+    unsigned long long getPhysicalMemoryBytes() const;  // whole size, above 4 GiB too
     unsigned getPhysicalMemoryKB() const;
     const char* getDirectXVersion();
     bool isVista() const { return isVista_; }

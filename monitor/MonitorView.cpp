@@ -32,12 +32,15 @@ public:
     Painter(DrawList& out, int scrollOffset) : out_(out), offset_(scrollOffset) {}
 
     void colour(Rgb c) { colour_ = c; }
+    // Texts drawn from now on are cut at x = right (0: not cut).
+    void clipAt(int right) { clipRight_ = right; }
     void text(int x, int y, std::string s) {
         DrawItem item;
         item.kind = DrawItem::kText;
         item.text = std::move(s);
         item.x = x;
         item.y = y + offset_;
+        item.clipRight = clipRight_;
         item.colour = colour_;
         out_.push_back(std::move(item));
     }
@@ -55,6 +58,7 @@ public:
 private:
     DrawList& out_;
     int offset_;
+    int clipRight_ = 0;
     Rgb colour_ = colours::kOrdinary;
 };
 
@@ -237,6 +241,9 @@ void gpuBlocks(Painter& p, const ViewState& state, const MonitorGpuRecord* recor
         if (state.detailed) {
             x = kColumnWidth * k + 10;
             y = 45;
+            // Each column's texts end 10 pixels before the next column starts,
+            // so a long line (the OS line on every machine) stays readable.
+            p.clipAt(kColumnWidth * (k + 1));
         } else if (k > 0) {
             y += 25;
         }
@@ -262,6 +269,7 @@ void gpuBlocks(Painter& p, const ViewState& state, const MonitorGpuRecord* recor
             appsDrawn = true;
         }
     }
+    p.clipAt(0);
 }
 
 void fallbackView(Painter& p, const FallbackFacts& f) {

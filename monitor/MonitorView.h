@@ -39,6 +39,7 @@ struct DrawItem {
     std::string text;    // kText: ANSI text (0xB0 is the degree sign)
     int x = 0, y = 0;    // kText: position; kRect: left, top
     int right = 0, bottom = 0;  // kRect only
+    int clipRight = 0;   // kText: nothing is drawn right of this x (0: no clip)
     Rgb colour;
 };
 using DrawList = std::vector<DrawItem>;

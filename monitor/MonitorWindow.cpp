@@ -90,7 +90,13 @@ void drawList(HDC dc, const DrawList& items) {
             DeleteObject(brush);
         } else {
             SetTextColor(dc, colour);
-            TextOutA(dc, item.x, item.y, item.text.c_str(), static_cast<int>(item.text.size()));
+            if (item.clipRight > item.x) {
+                RECT clip{item.x, item.y, item.clipRight, item.y + 32};
+                ExtTextOutA(dc, item.x, item.y, ETO_CLIPPED, &clip, item.text.c_str(),
+                            static_cast<UINT>(item.text.size()), nullptr);
+            } else {
+                TextOutA(dc, item.x, item.y, item.text.c_str(), static_cast<int>(item.text.size()));
+            }
         }
     }
 }

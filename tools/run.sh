@@ -7,7 +7,8 @@
 # PROGRAM is a name from build/x86_64/bin without .exe (default: quarvel, the
 # viewer). --sim PROFILE runs it against the simulated
 # vendor runtimes (standins/) with that profile: a path, or a name from
-# standins/profiles such as nv-gtx480.
+# standins/profiles such as nv-gtx480; the driver keys of the profile's
+# display devices are written into the Wine prefix first (tools/sim-registry.sh).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -31,6 +32,7 @@ program=${1:-quarvel}
 exe=$ROOT/build/x86_64/bin/$program.exe
 [ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
 if [ -n "$profile" ]; then
+    "$ROOT/tools/sim-registry.sh" "$profile" >&2
     export WINEPATH=$ROOT/build/x86_64/standins
     export QUARVEL_SIM_PROFILE=$profile
 fi

@@ -84,12 +84,12 @@ bool readText(const std::string& path, const char* name, char* dst, size_t size)
     return true;
 }
 
-// Every non-zero byte of the first 256 bytes, at most size - 1 of them: turns
-// UTF-16 text (binary or string data) into 8-bit text and leaves 8-bit text
-// as it is.
-void copyNonZeroBytes(const RegValue& v, char* dst, size_t size) {
+// Every non-zero byte of the first `window` bytes, at most size - 1 of them:
+// turns UTF-16 text (binary or string data) into 8-bit text and leaves 8-bit
+// text as it is.
+void copyNonZeroBytes(const RegValue& v, char* dst, size_t size, size_t window) {
     if (!dst || size == 0) return;
-    const size_t limit = v.data.size() < kHardwareTextBytes ? v.data.size() : kHardwareTextBytes;
+    const size_t limit = v.data.size() < window ? v.data.size() : window;
     size_t n = 0;
     for (size_t i = 0; i < limit && n + 1 < size; ++i) {
         if (v.data[i] != 0) dst[n++] = static_cast<char>(v.data[i]);
@@ -100,7 +100,7 @@ void copyNonZeroBytes(const RegValue& v, char* dst, size_t size) {
 bool readHardwareText(const std::string& path, const char* name, char* dst, size_t size) {
     RegValue v;
     if (!readValue(path, name, kTextReadLimit, &v)) return false;
-    copyNonZeroBytes(v, dst, size);
+    copyNonZeroBytes(v, dst, size, kHardwareTextBytes);
     return true;
 }
 
@@ -259,12 +259,12 @@ void readAdapterStringsVista(EngineCore& core) {
     readText(key, kDriverDate, a.driverDate, sizeof(a.driverDate));
 }
 
-int megabytesOf(uint64_t bytes) {
+}  // namespace
+
+int registryMegabytes(uint64_t bytes) {
     const uint64_t mb = bytes >> 20;
     return mb > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(mb);
 }
-
-}  // namespace
 
 int parsePciHexGroup(const char* text) {
     if (!text) return 0;
@@ -285,9 +285,11 @@ void parsePciIds(const char* deviceIdString, int* vendorId, int* deviceId, int* 
     if (deviceIdString) {
         while (length < kSubVendorPos + kGroupLength && deviceIdString[length] != '\0') ++length;
     }
+    // A group cut short by the end of the string is no ID at all: "DEV_06"
+    // must not become device 0x0006 and match a database row by accident.
     auto group = [&](size_t pos, int* out) {
         if (!out) return;
-        *out = pos < length ? parsePciHexGroup(deviceIdString + pos) : -1;
+        *out = pos + kGroupLength <= length ? parsePciHexGroup(deviceIdString + pos) : -1;
     };
     group(kVendorPos, vendorId);
     group(kDevicePos, deviceId);
@@ -347,15 +349,17 @@ bool readGpuRegistry(GpuRecord& gpu) {
 
     RegValue bios;
     if (readValue(key, kBiosString, kTextReadLimit, &bios)) {
+        // The whole value counts here (not the primary adapter's 256-byte
+        // window): a UTF-16 text keeps up to 255 of its characters.
         if (bios.type == RegType::Binary)
-            copyNonZeroBytes(bios, gpu.biosString, sizeof(gpu.biosString));
+            copyNonZeroBytes(bios, gpu.biosString, sizeof(gpu.biosString), bios.data.size());
         else
             copyText(gpu.biosString, valueText(bios).c_str());
     }
 
     uint64_t memory = 0;
-    if (readUnsigned(key, kMemorySize, 4, &memory)) gpu.memorySizeMB = megabytesOf(memory);
-    if (readUnsigned(key, kQwMemorySize, 8, &memory)) gpu.memorySizeMB = megabytesOf(memory);
+    if (readUnsigned(key, kMemorySize, 4, &memory)) gpu.memorySizeMB = registryMegabytes(memory);
+    if (readUnsigned(key, kQwMemorySize, 8, &memory)) gpu.memorySizeMB = registryMegabytes(memory);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Pelicornm {
 
@@ -15,10 +16,15 @@ class GpuRecord;
 int parsePciHexGroup(const char* text);
 
 // Parses the PCI IDs of a device-ID string by their fixed positions
-// (vendor 8, device 17, subsystem vendor 33, subsystem device 29); an ID whose
-// characters are missing stays -1.
+// (vendor 8, device 17, subsystem vendor 33, subsystem device 29). An ID needs
+// all four of its characters: one cut short by the end of the string stays -1
+// (no ID, which matches no database row and no registry key).
 void parsePciIds(const char* deviceIdString, int* vendorId, int* deviceId, int* subVendorId,
                  int* subDeviceId);
+
+// A registry memory size in bytes as megabytes; sizes of 2^51 bytes and more
+// (garbage in an 8-byte value) give INT_MAX instead of a negative count.
+int registryMegabytes(uint64_t bytes);
 
 // Finds the primary display device and parses its PCI IDs. Returns at once
 // while found is already set.

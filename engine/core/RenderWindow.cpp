@@ -1,6 +1,7 @@
 #include "core/RenderWindow.h"
 
 #include <atomic>
+#include <new>
 
 #include "adapter/AdapterDiscovery.h"
 #include "amd/AmdBackend.h"
@@ -16,7 +17,8 @@ int nextInstanceId() {
     return counter.fetch_add(1);
 }
 
-RenderWindow::RenderWindow() : instanceId_(nextInstanceId()), core_(new EngineCore()) {}
+// The core is allocated without throwing; without it create() answers false.
+RenderWindow::RenderWindow() : instanceId_(nextInstanceId()), core_(new (std::nothrow) EngineCore()) {}
 
 RenderWindow::~RenderWindow() {
     release();

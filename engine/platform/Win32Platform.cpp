@@ -3,6 +3,7 @@
 
 #include "core/TextField.h"
 #include "platform/Platform.h"
+#include "platform/SimulatedDisplays.h"
 
 namespace Pelicornm {
 
@@ -11,6 +12,12 @@ namespace {
 class Win32Displays : public DisplayDevices {
 public:
     bool enumDevice(unsigned index, DisplayDeviceInfo* out) override {
+        // Simulation mode: the profile's display devices instead of the real ones.
+        if (const std::vector<DisplayDeviceInfo>* sim = simulatedDisplayDevices()) {
+            if (index >= sim->size()) return false;
+            *out = (*sim)[index];
+            return true;
+        }
         DISPLAY_DEVICEA dd;
         ZeroMemory(&dd, sizeof(dd));
         dd.cb = sizeof(dd);

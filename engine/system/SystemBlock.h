@@ -11,7 +11,7 @@ struct SystemBlock {
     int family = 0, model = 0, stepping = 0;
     int cpuSpeedMHz = 0;     // 0 until measured
     char cpuName[128] = {};
-    uint32_t physicalMemoryBytes = 0;
+    uint64_t physicalMemoryBytes = 0;  // the whole size, also above 4 GiB
     uint32_t physicalMemoryKB = 0;
     char osDescription[128] = {};
     char servicePackText[128] = {};

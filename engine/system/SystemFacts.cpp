@@ -97,10 +97,11 @@ void raise(DirectXVersion& dx, int major, int minor, char letter) {
 
 unsigned fileMajor(uint64_t v) { return static_cast<unsigned>(v >> 48); }
 
-// A file that ships both in the 9x (4.x) and the NT (5.x) numbering reaches a
-// rung when its own family's threshold is met.
+// A file that ships both in the 9x (4.x) and the NT (5.x and later) numbering
+// reaches a rung when its own family's threshold is met; on NT a plain "at
+// least", so the 6.x files of Vista and later reach it too.
 bool reachesEither(uint64_t v, uint64_t win9x, uint64_t nt) {
-    return (fileMajor(v) == 4 && v >= win9x) || (fileMajor(v) == 5 && v >= nt);
+    return (fileMajor(v) == 4 && v >= win9x) || (fileMajor(v) >= 5 && v >= nt);
 }
 
 }  // namespace
@@ -274,7 +275,7 @@ void fillSystemBlock(SystemBlock& sys, const CpuidRecord* cpuid, const MemoryTot
 
     readCpuName(registry, os.valid && os.platformId == kPlatformNt, sys.cpuName, sizeof(sys.cpuName));
 
-    sys.physicalMemoryBytes = saturateToU32(memory.legacyTotalPhys);
+    sys.physicalMemoryBytes = memory.totalPhys;
     sys.physicalMemoryKB = saturateToU32(memory.totalPhys / 1024u);
 
     const OsDescription d = describeOs(os, processIs64Bit);

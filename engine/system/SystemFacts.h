@@ -110,8 +110,7 @@ bool readPhysxFactsFrom(Registry* registry, const char* key, int* version, bool*
 // ------------------------------------------------------------ the core's block
 
 struct MemoryTotals {
-    uint64_t legacyTotalPhys = 0;  // GlobalMemoryStatus
-    uint64_t totalPhys = 0;        // GlobalMemoryStatusEx
+    uint64_t totalPhys = 0;  // GlobalMemoryStatusEx (the 32-bit call saturates at 4 GiB)
 };
 
 // Fills the CPU, memory and OS block from gathered facts. cpuid is null when

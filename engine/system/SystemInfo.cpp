@@ -145,11 +145,6 @@ bool readCpuidRecord(CpuidRecord* out) {
 
 MemoryTotals readMemoryTotals() {
     MemoryTotals m;
-    MEMORYSTATUS legacy;
-    ZeroMemory(&legacy, sizeof(legacy));
-    legacy.dwLength = sizeof(legacy);
-    GlobalMemoryStatus(&legacy);
-    m.legacyTotalPhys = legacy.dwTotalPhys;
     MEMORYSTATUSEX ex;
     ZeroMemory(&ex, sizeof(ex));
     ex.dwLength = sizeof(ex);

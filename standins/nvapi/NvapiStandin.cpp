@@ -198,7 +198,7 @@ NvStatus NVAPI_CALL EnumLogicalGpus(NvHandle gpus[kMaxLogicalGpus], NvU32* count
     const int n = logicalGpuCount();
     if (n == 0) return kDeviceNotFound;
     for (int i = 0; i < n && i < kMaxLogicalGpus; ++i) gpus[i] = makeHandle(kLogicalTag, i);
-    *count = static_cast<NvU32>(std::min(n, kMaxLogicalGpus));
+    *count = static_cast<NvU32>(n);  // may exceed the handles written
     return kOk;
 }
 
@@ -207,10 +207,15 @@ NvStatus NVAPI_CALL EnumPhysicalGpus(NvHandle gpus[kMaxPhysicalGpus], NvU32* cou
     if (!gpus || !count) return kInvalidArgument;
     const NvStatus st = checkGlobal(kRole);
     if (st != kOk) return st;
-    const int n = static_cast<int>(gpuSections().size());
+    // physical_gpu_count may report more GPUs than the 64 handles written.
+    const sim::Section* g = globalSection();
+    const int sections = static_cast<int>(gpuSections().size());
+    const int n = g && g->has("physical_gpu_count")
+                      ? clampInt(g->integer("physical_gpu_count"), 0, 1 << 20)
+                      : sections;
     if (n == 0) return kDeviceNotFound;
     for (int i = 0; i < n && i < kMaxPhysicalGpus; ++i) gpus[i] = makeHandle(kPhysicalTag, i);
-    *count = static_cast<NvU32>(std::min(n, kMaxPhysicalGpus));
+    *count = static_cast<NvU32>(n);
     return kOk;
 }
 

@@ -18,6 +18,7 @@
 #include "core/EngineCore.h"
 #include "core/GpuRecord.h"
 #include "core/TextField.h"
+#include "gpudb/GpuDb.h"
 
 using namespace Pelicornm;
 using testing_support::ScopedFakePlatform;
@@ -81,10 +82,13 @@ TEST(PciIds, FixedPositionsOfTheDeviceIdString) {
         {kAmdId, 0x1002, 0x6898, 0x174B, 0xE140},
         {"PCI\\VEN_10DE&DEV_0611&SUBSYS_01C31043", 0x10DE, 0x0611, 0x1043, 0x01C3},
         {"PCI\\VEN_0000&DEV_0000&SUBSYS_00000000&REV_00", 0, 0, 0, 0},
-        // Short strings: groups whose characters are missing stay -1.
+        // Short strings: a group needs all four characters, else it is no ID (-1).
         {"PCI\\VEN_10DE&DEV_0611&SUBSYS_01C3", 0x10DE, 0x0611, -1, 0x01C3},
-        {"PCI\\VEN_10DE&DEV_0611&SUBSYS_01C310", 0x10DE, 0x0611, 0x10, 0x01C3},
-        {"PCI\\VEN_10DE&DEV_06", 0x10DE, 0x06, -1, -1},
+        {"PCI\\VEN_10DE&DEV_0611&SUBSYS_01C310", 0x10DE, 0x0611, -1, 0x01C3},
+        {"PCI\\VEN_10DE&DEV_0611&SUBSYS_01C3104", 0x10DE, 0x0611, -1, 0x01C3},
+        {"PCI\\VEN_10DE&DEV_06", 0x10DE, -1, -1, -1},
+        {"PCI\\VEN_10DE&DEV_061", 0x10DE, -1, -1, -1},
+        {"PCI\\VEN_10D", -1, -1, -1, -1},
         {"PCI\\VEN_10DE", 0x10DE, -1, -1, -1},
         {"PCI\\VEN_", -1, -1, -1, -1},
         {"", -1, -1, -1, -1},
@@ -112,15 +116,25 @@ TEST(PciIds, NeverReadsPastTheTerminator) {
     EXPECT_EQ(sd, -1);
 
     buffer[12] = '&';
-    buffer[19] = '\0';  // "PCI\VEN_10DE&DEV_06"
+    buffer[19] = '\0';  // "PCI\VEN_10DE&DEV_06": a cut-off device ID is none
     parsePciIds(buffer, &v, &d, &sv, &sd);
-    EXPECT_EQ(d, 0x06);
+    EXPECT_EQ(d, -1);
     EXPECT_EQ(sv, -1);
 
     parsePciIds(nullptr, &v, &d, &sv, &sd);
     EXPECT_EQ(v, -1);
     parsePciIds(kNvidiaId, nullptr, nullptr, nullptr, &sd);  // null outputs are skipped
     EXPECT_EQ(sd, 0x01C3);
+}
+
+TEST(PciIds, CutOffDeviceIdMatchesNoDatabaseRow) {
+    // Read as far as it goes, "DEV_40" would be 0x0040: the GeForce 6800 Ultra row.
+    ASSERT_GE(findGpuDbRow(0x10DE, 0x0040), 0);
+    int v = 0, d = 0, sv = 0, sd = 0;
+    parsePciIds("PCI\\VEN_10DE&DEV_40", &v, &d, &sv, &sd);
+    EXPECT_EQ(v, 0x10DE);
+    EXPECT_EQ(d, -1);
+    EXPECT_EQ(findGpuDbRow(v, d), -1);
 }
 
 // ---------------------------------------------------- primary display device
@@ -447,6 +461,7 @@ TEST_F(PrimaryRegistry, VistaMemorySizeIsUnsignedAndEightByteValuesCountWhole) {
         {"2 GB qword", 1, 2ull << 30, 2048},
         {"6 GB qword", 1, 6ull << 30, 6144},
         {"12 GB qword", 1, 12ull << 30, 12288},
+        {"all-ones qword", 1, 0xFFFFFFFFFFFFFFFFull, 17592186044415ull},
     };
     for (const MemoryCase& c : cases) {
         ScopedFakePlatform local;
@@ -465,6 +480,10 @@ TEST_F(PrimaryRegistry, VistaMemorySizeIsUnsignedAndEightByteValuesCountWhole) {
         readPrimaryAdapterRegistry(*c2);
         EXPECT_EQ(c2->adapter.registryMemorySize, c.bytes) << c.what;
         EXPECT_EQ(c2->adapter.registryMemorySize >> 20, c.expectedMB) << c.what;
+        // what the snapshot makes of it: never a negative count
+        EXPECT_EQ(registryMegabytes(c2->adapter.registryMemorySize),
+                  c.expectedMB > 2147483647ull ? 2147483647 : static_cast<int>(c.expectedMB))
+            << c.what;
     }
 }
 
@@ -599,6 +618,15 @@ TEST_F(GpuRegistry, BiosStringAsBinaryOrString) {
                             std::vector<uint8_t>(400, 'x'));
     ASSERT_TRUE(readGpuRegistry(*g));
     EXPECT_EQ(std::string(g->biosString), std::string(255, 'x'));
+
+    // UTF-16 binary data of 200 characters (400 bytes): all 200 kept.
+    fake.registry.setUtf16Binary(kPrimaryKey, "HardwareInformation.BiosString", std::string(200, 'u'));
+    ASSERT_TRUE(readGpuRegistry(*g));
+    EXPECT_EQ(std::string(g->biosString), std::string(200, 'u'));
+    // 300 characters: cut at 255.
+    fake.registry.setUtf16Binary(kPrimaryKey, "HardwareInformation.BiosString", std::string(300, 'w'));
+    ASSERT_TRUE(readGpuRegistry(*g));
+    EXPECT_EQ(std::string(g->biosString), std::string(255, 'w'));
 }
 
 TEST_F(GpuRegistry, MemorySizeIsUnsignedAndTheEightByteValueWins) {
@@ -615,6 +643,8 @@ TEST_F(GpuRegistry, MemorySizeIsUnsignedAndTheEightByteValueWins) {
         {"dword and 6 GB qword", true, 0xFFFFFFFFu, true, 6ull << 30, 6144},
         {"qword only", false, 0, true, 8ull << 30, 8192},
         {"qword smaller than dword", true, 2u << 30, true, 1ull << 30, 1024},
+        {"all-ones qword", true, 2u << 30, true, 0xFFFFFFFFFFFFFFFFull, 2147483647},
+        {"2^51-byte qword", false, 0, true, 1ull << 51, 2147483647},
     };
     for (const Case& c : cases) {
         fake.registry.keys.clear();

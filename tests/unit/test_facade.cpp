@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "FakePlatform.h"
@@ -16,6 +19,23 @@
 
 using namespace Pelicornm;
 using testing_support::ScopedFakePlatform;
+
+// This program's allocator: when g_allocationsLeft is n >= 0, the next n
+// allocations succeed and every later one fails, as when memory runs out.
+namespace {
+std::atomic<long> g_allocationsLeft{-1};
+}  // namespace
+
+// Out of line, so that the compiler does not pair free() with operator new.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    const long left = g_allocationsLeft.load();
+    if (left == 0) throw std::bad_alloc();
+    if (left > 0) g_allocationsLeft.store(left - 1);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -249,6 +269,20 @@ TEST_F(FacadeTest, VideoMemoryAndGpuCountsByVendor) {
     c.adapter.registryMemorySize = 6ull << 30;
     e->takeSnapshot();
     EXPECT_EQ(e->getVideoMemorySizeMB(), 6144);
+    // Garbage 8-byte values: from 2^51 bytes on the count would pass INT_MAX.
+    const struct {
+        unsigned long long bytes;
+        int mb;
+    } garbage[] = {
+        {(1ull << 51) - 1, 2147483647},
+        {1ull << 51, 2147483647},
+        {0xFFFFFFFFFFFFFFFFull, 2147483647},
+    };
+    for (const auto& g : garbage) {
+        c.adapter.registryMemorySize = g.bytes;
+        e->takeSnapshot();
+        EXPECT_EQ(e->getVideoMemorySizeMB(), g.mb) << g.bytes;
+    }
 }
 
 TEST_F(FacadeTest, TextureArraysAndBuffersNeedBothCapabilities) {
@@ -381,6 +415,35 @@ TEST_F(FacadeTest, MonitorUnitCountsFallBackToTheDatabaseOnce) {
     EXPECT_EQ(g->tdpWatts, 81);
     g->coreCount = 17;  // a value the back-end stored wins
     EXPECT_EQ(e->getGpuCoreCount(0), 17);
+}
+
+TEST_F(FacadeTest, GetInstanceAnswersNullWhenMemoryRunsOut) {
+    addPrimary("x", kNvidiaId);
+    ASSERT_TRUE(Pelicor::getInstance()->init(0, 0, 8, 8, 0, 0));
+    ASSERT_TRUE(Pelicor::getInstance()->shutdown());  // no facade now
+    int nulls = 0;
+    for (long failAt = 0; failAt < 64; ++failAt) {
+        Pelicor* e = nullptr;
+        bool threw = false;
+        g_allocationsLeft.store(failAt);
+        try {
+            e = Pelicor::getInstance();
+        } catch (...) {
+            threw = true;
+        }
+        g_allocationsLeft.store(-1);
+        EXPECT_FALSE(threw) << "allocation " << failAt;
+        if (!e) {
+            ++nulls;
+            continue;
+        }
+        // Enough memory: a whole facade that works.
+        EXPECT_TRUE(e->init(0, 0, 8, 8, 0, 0));
+        EXPECT_TRUE(e->isInitialised());
+        break;
+    }
+    // The facade, its render window and its core each take one allocation.
+    EXPECT_GE(nulls, 3);
 }
 
 TEST(EngineLog, DisabledLogsWriteNothingAndThePrefixHasItsFormat) {

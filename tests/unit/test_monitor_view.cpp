@@ -3,6 +3,7 @@
 // sizes, the command line, and the texts of the Tools menu.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,36 @@ TEST(MonitorViewMixed, DetailedColumnsStandSideBySideFrom45) {
         const DrawItem* apps = findText(list, "---- quarvel.exe (PID: 3412)");
         ASSERT_NE(apps, nullptr);
         EXPECT_EQ(apps->x, 10);
+    }
+}
+
+// A column's texts end before the next column's texts begin (x 360 and 710):
+// long lines such as the OS line are cut there instead of running on.
+TEST(MonitorViewMixed, DetailedColumnsClipTheirTextsBeforeTheNextColumn) {
+    FakeMonitorEngine e;
+    mixedMachine(e);
+    std::vector<MonitorGpuRecord> records = collect(e);
+    const std::string longOs(100, 'W');  // about 1000 pixels wide
+    for (MonitorGpuRecord& r : records) std::snprintf(r.os, sizeof r.os, "%s", longOs.c_str());
+    const DrawList detailed = view(records, true);
+    int texts = 0;
+    for (const DrawItem& item : detailed) {
+        if (item.kind != DrawItem::kText || item.y < 45) continue;  // the elapsed time above the columns
+        const int column = item.x / 350;
+        ASSERT_LT(column, 3) << item.text;
+        EXPECT_EQ(item.clipRight, 350 * (column + 1)) << item.text;
+        EXPECT_LE(item.clipRight, 10 + 350 * (column + 1) - 10) << item.text;
+        ++texts;
+    }
+    EXPECT_GT(texts, 30);
+    const DrawItem* os = findText(detailed, ("- OS: " + longOs).c_str());
+    ASSERT_NE(os, nullptr);
+    EXPECT_EQ(os->clipRight, 350);
+    // The simplified view keeps one column and cuts nothing.
+    for (const DrawItem& item : view(records, false)) {
+        if (item.kind == DrawItem::kText) {
+            EXPECT_EQ(item.clipRight, 0) << item.text;
+        }
     }
 }
 

@@ -359,6 +359,39 @@ TEST_F(NvidiaEngineTest, CountsAboveCapacityAreClamped) {
     EXPECT_EQ(e->getActive3dAppName(0, 128), nullptr);
 }
 
+TEST_F(NvidiaEngineTest, GpuCountsAboveSixtyFourAreClamped) {
+    // The runtime counts 96 physical and 80 logical GPUs but writes 64 handles.
+    Pelicor* e = start("nv-too-many-gpus.ini");
+    const NvapiBlock& nv = e->core()->nvapi;
+    EXPECT_EQ(nv.physicalGpuCount, 64);
+    EXPECT_EQ(nv.logicalGpuCount, 64);
+    ASSERT_EQ(e->getGpuCount(), 64);
+    EXPECT_STREQ(e->getGpuName(0), "NVIDIA GeForce GTX 480");
+    EXPECT_EQ(e->getNvMemoryType(63), 0);  // a handle the runtime answers nothing for
+    EXPECT_EQ(e->getNvMemoryType(64), 0);  // past the list
+}
+
+// The profile's [display] section replaces Wine's adapter; the driver key it
+// names was written into the test prefix by the test set-up, and the real
+// registry procedures read it.
+TEST_F(NvidiaEngineTest, SimulatedPrimaryDisplayIsTheProfilesNvidiaAdapter) {
+    Pelicor* e = start("nv-gtx480.ini");
+    EXPECT_EQ(e->getVendorKind(), 1);
+    EXPECT_EQ(e->getVendorId(), 0x10DE);
+    EXPECT_EQ(e->getDeviceId(), 0x06C0);
+    EXPECT_EQ(e->getSubVendorId(), 0x10DE);
+    EXPECT_EQ(e->getSubDeviceId(), 0x0758);
+    EXPECT_STREQ(e->getDisplayDeviceString(), "NVIDIA GeForce GTX 480");
+    EXPECT_STREQ(e->getPrimaryGpuName(), "NVIDIA GeForce GTX 480");
+    EXPECT_STREQ(e->getPrimaryGpuCodename(), "GF100");
+    EXPECT_EQ(e->getTdpWatts(), 250);
+    EXPECT_BETWEEN(e->getGpuTemperatureForTitle(0), 62, 82);
+    // Per-GPU registry step: the key whose MatchingDeviceId names 10DE/06C0.
+    EXPECT_STREQ(e->getGpuDriverString(0), "8.17.12.6089");
+    EXPECT_STREQ(e->getGpuDriverDate(0), "11-24-2010");
+    EXPECT_EQ(e->getGpuMemorySizeMB(0), 1536);
+}
+
 TEST_F(NvidiaEngineTest, PerfStateArrayKeepsTheSizeOfTheFirstRead) {
     Pelicor* e = start("nv-gtx480.ini");
     ASSERT_EQ(e->getPerfStateCount(0), 3);
@@ -378,7 +411,10 @@ TEST_F(NvidiaEngineTest, PerfStateArrayKeepsTheSizeOfTheFirstRead) {
     EXPECT_EQ(e->getPerfStateCount(0), 2);
 }
 
-TEST_F(NvidiaEngineTest, ControlPanelIsReadOnlyForAnNvidiaPrimary) {
+TEST_F(NvidiaPrimaryTest, ControlPanelIsReadOnlyForAnNvidiaPrimary) {
+    // Wine's own adapter drives the display, an NVIDIA GPU sits beside it.
+    fake.displays.add("\\\\.\\DISPLAY1", "Wine Adapter", kDisplayDevicePrimaryDevice | kDisplayDeviceAttachedToDesktop,
+                      "PCI\\VEN_0000&DEV_0000&SUBSYS_00000000&REV_00", "");
     Pelicor* e = start("nv-gtx480.ini");
     EngineCore& c = *e->core();
     EXPECT_EQ(c.vendorKind, kGpuVendorOther);

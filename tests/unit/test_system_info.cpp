@@ -380,18 +380,21 @@ TEST(DirectX, FileVersionLadder) {
         {"8.0 NT", {{"ddraw.dll", V(5, 1, 2258, 400)}}, false, "8.0"},
         {"NT ddraw below 8.0", {{"ddraw.dll", V(5, 1, 2258, 399)}}, false, "7.0"},
         {"Windows 2000 ddraw", {{"ddraw.dll", V(5, 0, 2195, 6611)}}, false, "7.0"},
-        {"Vista ddraw alone", {{"ddraw.dll", V(6, 0, 6000, 16386)}}, false, "7.0"},
+        {"Vista ddraw alone", {{"ddraw.dll", V(6, 0, 6000, 16386)}}, false, "8.0"},
+        {"Windows 7 ddraw alone", {{"ddraw.dll", V(6, 1, 7600, 16385)}}, false, "8.0"},
         // 8.1 and 8.1a from d3d8.dll
         {"8.1 9x", {{"ddraw.dll", V(4, 8, 0, 400)}, {"d3d8.dll", V(4, 8, 1, 881)}}, false, "8.1"},
         {"8.1 NT", {{"ddraw.dll", V(5, 1, 2600, 0)}, {"d3d8.dll", V(5, 1, 2600, 881)}}, false, "8.1"},
         {"8.1 NT not reached", {{"ddraw.dll", V(5, 1, 2600, 0)}, {"d3d8.dll", V(5, 1, 2600, 880)}}, false, "8.0"},
         {"8.1a 9x", {{"d3d8.dll", V(4, 8, 1, 901)}}, false, "8.1a"},
         {"8.1a NT", {{"d3d8.dll", V(5, 1, 2600, 901)}}, false, "8.1a"},
+        {"8.1a Vista", {{"d3d8.dll", V(6, 0, 6000, 16386)}}, false, "8.1a"},
         {"8.1b", {{"d3d8.dll", V(4, 8, 1, 901)}, {"mpg2splt.ax", V(6, 3, 1, 885)}}, false, "8.1b"},
         {"8.1b not reached", {{"d3d8.dll", V(4, 8, 1, 901)}, {"mpg2splt.ax", V(6, 3, 1, 884)}}, false, "8.1a"},
         // 8.2 from dpnet.dll
         {"8.2 9x", {{"dpnet.dll", V(4, 9, 0, 134)}}, false, "8.2"},
         {"8.2 NT", {{"dpnet.dll", V(5, 2, 3677, 134)}}, false, "8.2"},
+        {"8.2 Vista", {{"ddraw.dll", V(6, 0, 6000, 16386)}, {"dpnet.dll", V(6, 0, 6000, 16386)}}, false, "8.2"},
         {"8.2 NT not reached", {{"d3d8.dll", V(5, 1, 2600, 901)}, {"dpnet.dll", V(5, 2, 3677, 133)}}, false, "8.1a"},
         // any d3d9.dll
         {"9.0", {{"d3d9.dll", V(0, 0, 0, 0)}}, false, "9.0"},
@@ -593,8 +596,7 @@ TEST(SystemBlock, FilledFromGatheredFacts) {
     os.minor = 1;
     os.build = 2600;
     MemoryTotals memory;
-    memory.legacyTotalPhys = 24ull << 30;
-    memory.totalPhys = 24ull << 30;
+    memory.totalPhys = 24ull << 30;  // 24 GiB
     const CpuidRecord cpu = core2Duo();
     SystemBlock sys;
     sys.cpuSpeedMHz = 2400;  // measured earlier
@@ -606,8 +608,8 @@ TEST(SystemBlock, FilledFromGatheredFacts) {
     EXPECT_EQ(sys.stepping, 11);
     EXPECT_EQ(sys.cpuSpeedMHz, 2400);
     EXPECT_EQ(std::string(sys.cpuName), kTurion);
-    EXPECT_EQ(sys.physicalMemoryBytes, 0xFFFFFFFFu);
-    EXPECT_EQ(sys.physicalMemoryKB, 24u << 20);
+    EXPECT_EQ(sys.physicalMemoryBytes, 25769803776ull);  // not cut at 4 GiB
+    EXPECT_EQ(sys.physicalMemoryKB, 25165824u);
     EXPECT_STREQ(sys.osDescription, "Windows XP 32-bit build 2600 [No Service Pack]");
     EXPECT_STREQ(sys.servicePackText, "No Service Pack");
 }
@@ -639,7 +641,7 @@ TEST(SystemBlock, FaultingCpuidLeavesEverythingEmpty) {
     os.minor = 1;
     os.build = 7601;
     MemoryTotals memory;
-    memory.legacyTotalPhys = memory.totalPhys = 1ull << 30;
+    memory.totalPhys = 1ull << 30;
     SystemBlock sys;
     const CpuidRecord cpu = core2Duo();
     fillSystemBlock(sys, &cpu, memory, os, &reg, false);  // a first probe filled it
@@ -755,12 +757,16 @@ TEST(Win32System, CpuidRecordIsStable) {
     EXPECT_EQ(a.leaf1.eax, b.leaf1.eax);
 }
 
-TEST(Win32System, MemoryTotalsAgree) {
-    const MemoryTotals m = readMemoryTotals();
-    EXPECT_GT(m.totalPhys, 0u);
-    if (kProcessIs64Bit) {
-        EXPECT_EQ(m.legacyTotalPhys, m.totalPhys);
-    }
+// The block's sizes against the extended memory-status call itself.
+TEST(Win32System, PhysicalMemoryIsTheExtendedCallsTotal) {
+    MEMORYSTATUSEX ex;
+    ZeroMemory(&ex, sizeof(ex));
+    ex.dwLength = sizeof(ex);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&ex));
+    EngineCore core;
+    probeSystem(core);
+    EXPECT_EQ(core.sys.physicalMemoryBytes, ex.ullTotalPhys);
+    EXPECT_EQ(core.sys.physicalMemoryKB, ex.ullTotalPhys / 1024);
 }
 
 TEST(Win32System, CpuSpeedRestoresTheAffinity) {
@@ -773,14 +779,14 @@ TEST(Win32System, CpuSpeedRestoresTheAffinity) {
     EXPECT_EQ(after, processMask);
 }
 
-TEST(Win32System, DirectXFromTheDiagnosticProviderAndTheFiles) {
+TEST(Win32System, DirectXFromTheDiagnosticProvider) {
     DirectXVersion dx;
-    const bool provider = readDirectXFromDxDiag(&dx);
-    const std::string text = detectDirectXVersion();
-    if (provider) {
-        EXPECT_EQ(text, formatDirectXVersion(dx));
-        EXPECT_GE(dx.major, 9);
-    }
+    if (!readDirectXFromDxDiag(&dx)) GTEST_SKIP() << "no DxDiag provider in this Windows";
+    EXPECT_EQ(detectDirectXVersion(), formatDirectXVersion(dx));
+    EXPECT_GE(dx.major, 9);
+}
+
+TEST(Win32System, DirectXFromTheSystemFiles) {
     uint64_t version = 0;
     EXPECT_TRUE(readSystemFileVersion("d3d9.dll", &version));
     EXPECT_GT(version, 0u);
