@@ -136,6 +136,20 @@ std::vector<HWND> childWindows(HWND parent) {
     return out;
 }
 
+// A control by id: a child of the window, else a descendant (the controls of
+// a page dialog inside a tab control), a visible one first since hidden pages
+// may reuse ids.
+HWND findControl(HWND parent, int id) {
+    if (HWND c = GetDlgItem(parent, id)) return c;
+    HWND hidden = nullptr;
+    for (HWND c : childWindows(parent)) {
+        if (GetDlgCtrlID(c) != id) continue;
+        if (IsWindowVisible(c)) return c;
+        if (!hidden) hidden = c;
+    }
+    return hidden;
+}
+
 bool captureScreen(const RECT& r, Image& img) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
@@ -712,7 +726,7 @@ bool Driver::doText(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -749,7 +763,7 @@ bool Driver::doItems(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -1260,6 +1274,19 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "list-windows") return doListWindows(s, err);
     if (n == "controls") return doControls(s, err);
     if (n == "text") return doText(s, err);
+    if (n == "enabled") {
+        long long id = 0;
+        if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
+        HWND c = findControl(h, static_cast<int>(id));
+        if (!c) {
+            err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
+            return false;
+        }
+        const std::string value = IsWindowEnabled(c) ? "1" : "0";
+        std::string key = "enabled." + std::to_string(id);
+        emit(s, key.c_str(), value);
+        return checkExpectations(s, value, err);
+    }
     if (n == "statics") return doStatics(s, err);
     if (n == "items") return doItems(s, err);
     if (n == "menu-text") return doMenuText(s, err);
@@ -1324,8 +1351,10 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "command") {
         long long notify = 0;
         if (!target(s, h, err) || !intArg(s, "id", 0, v, err) || !intArg(s, "notify", 0, notify, err)) return false;
-        HWND ctrl = s.has("notify") ? GetDlgItem(h, static_cast<int>(v)) : nullptr;
-        if (!PostMessageW(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(v), static_cast<WORD>(notify)),
+        HWND ctrl = s.has("notify") ? findControl(h, static_cast<int>(v)) : nullptr;
+        // A notification goes to the control's own parent (a page inside the window).
+        HWND receiver = (ctrl && GetParent(ctrl)) ? GetParent(ctrl) : h;
+        if (!PostMessageW(receiver, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(v), static_cast<WORD>(notify)),
                           reinterpret_cast<LPARAM>(ctrl))) {
             err = lastErrorText("PostMessage");
             return false;
@@ -1333,9 +1362,32 @@ bool Driver::run(const Step& s, std::string& err) {
         emit(s, "command", std::to_string(v));
         return true;
     }
+    if (n == "select") {
+        long long index = 0;
+        if (!target(s, h, err) || !intArg(s, "id", 0, v, err) || !intArg(s, "index", 0, index, err)) return false;
+        HWND ctrl = findControl(h, static_cast<int>(v));
+        if (!ctrl) {
+            err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
+            return false;
+        }
+        const bool combo = iequals(className(ctrl), "ComboBox");
+        if (!combo && !iequals(className(ctrl), "ListBox")) {
+            err = "control " + std::to_string(v) + " is a " + className(ctrl) + ", not a list box or combo box";
+            return false;
+        }
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(ctrl, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0,
+                                 SMTO_NORMAL, gMessageTimeoutMs, &got) ||
+            static_cast<LONG_PTR>(got) != index) {
+            err = "control " + std::to_string(v) + " did not select item " + std::to_string(index);
+            return false;
+        }
+        emit(s, "select", std::to_string(index));
+        return true;
+    }
     if (n == "click") {
         if (!target(s, h, err) || !intArg(s, "id", 0, v, err)) return false;
-        HWND ctrl = GetDlgItem(h, static_cast<int>(v));
+        HWND ctrl = findControl(h, static_cast<int>(v));
         if (!ctrl) {
             err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
             return false;
