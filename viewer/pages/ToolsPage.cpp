@@ -1,6 +1,8 @@
 // The "Tools" tab (dialog 160): system summary, web links, report, validation.
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "quarvel_pages_ids.h"
+#include "report/Report.h"
 
 namespace quarvel {
 
@@ -25,6 +27,10 @@ INT_PTR CALLBACK toolsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_INITDIALOG) {
         if (!toolsPageFilled)
             fill(page);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_TOOLS_EXPORT_BUTTON && HIWORD(wParam) == BN_CLICKED) {
+        openReportWindow(page);
         return TRUE;
     }
     return FALSE;
