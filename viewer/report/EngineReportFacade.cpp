@@ -135,10 +135,19 @@ ThreadControlRead readOglThreadControlFromRegistry(unsigned long* value)
     char guid[256] = {};
     if (!extractDriverKeyGuid(path, guid, sizeof guid))
         return ThreadControlRead::Skipped;
-    char keyName[400];
-    snprintf(keyName, sizeof keyName, "SYSTEM\\ControlSet001\\Control\\Video\\{%s}\\0000", guid);
+    // The driver key in the first control set; where that set is not the
+    // current one (or lacks the key), in the current set, which the
+    // "\Device\Video0" value itself names.
+    static const char* const kControlSets[] = {"ControlSet001", "CurrentControlSet"};
     HKEY driver = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, &driver) != ERROR_SUCCESS)
+    for (const char* set : kControlSets) {
+        char keyName[400];
+        snprintf(keyName, sizeof keyName, "SYSTEM\\%s\\Control\\Video\\{%s}\\0000", set, guid);
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, &driver) == ERROR_SUCCESS)
+            break;
+        driver = nullptr;
+    }
+    if (!driver)
         return ThreadControlRead::Skipped;
     DWORD data = 0;
     size = sizeof data;

@@ -105,8 +105,9 @@ private:
 };
 
 // The registry part of readOglThreadControl: "\Device\Video0" of
-// HKLM\HARDWARE\DEVICEMAP\VIDEO names the driver key, whose
-// "OGL_ThreadControl" DWORD is read. Both keys are opened with query access
+// HKLM\HARDWARE\DEVICEMAP\VIDEO names the driver key by its GUID; the key
+// is opened under ControlSet001, else under CurrentControlSet, and its
+// "OGL_ThreadControl" DWORD is read. Every key is opened with query access
 // only, so an ordinary user reads them too.
 ThreadControlRead readOglThreadControlFromRegistry(unsigned long* value);
 
