@@ -136,6 +136,15 @@ std::vector<HWND> childWindows(HWND parent) {
     return out;
 }
 
+// A control by id: a direct child of the window, else the first visible
+// descendant with that id (controls of a page dialog inside a tab control).
+HWND findControl(HWND window, int id) {
+    if (HWND c = GetDlgItem(window, id)) return c;
+    for (HWND c : childWindows(window))
+        if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+    return nullptr;
+}
+
 bool captureScreen(const RECT& r, Image& img) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
@@ -448,6 +457,7 @@ private:
     bool doText(const Step& s, std::string& err);
     bool doStatics(const Step& s, std::string& err);
     bool doItems(const Step& s, std::string& err);
+    bool doChecked(const Step& s, std::string& err);
     bool doMenuText(const Step& s, std::string& err);
     bool doMenuItems(const Step& s, std::string& err);
     bool doClickAt(const Step& s, std::string& err);
@@ -712,7 +722,7 @@ bool Driver::doText(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -745,11 +755,31 @@ bool Driver::doStatics(const Step& s, std::string& err) {
     return checkExpectations(s, out, err);
 }
 
+bool Driver::doChecked(const Step& s, std::string& err) {
+    HWND h = nullptr;
+    long long id = 0;
+    if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
+    HWND c = findControl(h, static_cast<int>(id));
+    if (!c) {
+        err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
+        return false;
+    }
+    DWORD_PTR state = 0;
+    if (!SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_NORMAL, gMessageTimeoutMs, &state)) {
+        err = "the check state of control " + std::to_string(id) + " got no answer";
+        return false;
+    }
+    const std::string value = std::to_string(static_cast<unsigned>(state));
+    std::string key = "checked." + std::to_string(id);
+    emit(s, key.c_str(), value);
+    return checkExpectations(s, value, err);
+}
+
 bool Driver::doItems(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -1262,6 +1292,7 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "text") return doText(s, err);
     if (n == "statics") return doStatics(s, err);
     if (n == "items") return doItems(s, err);
+    if (n == "checked") return doChecked(s, err);
     if (n == "menu-text") return doMenuText(s, err);
     if (n == "menu-items") return doMenuItems(s, err);
     if (n == "click-at") return doClickAt(s, err);
@@ -1335,7 +1366,7 @@ bool Driver::run(const Step& s, std::string& err) {
     }
     if (n == "click") {
         if (!target(s, h, err) || !intArg(s, "id", 0, v, err)) return false;
-        HWND ctrl = GetDlgItem(h, static_cast<int>(v));
+        HWND ctrl = findControl(h, static_cast<int>(v));
         if (!ctrl) {
             err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
             return false;
