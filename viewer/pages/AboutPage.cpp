@@ -42,7 +42,7 @@ INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         if (HIWORD(wParam) != BN_CLICKED)
             return FALSE;
         if (LOWORD(wParam) == IDC_ABOUTPAGE_UPDATES_BUTTON) {
-            checkForUpdates(page);
+            onCheckForUpdates(page);
             return TRUE;
         }
         if (const char* url = aboutButtonUrl(LOWORD(wParam))) {

@@ -6,8 +6,8 @@
 namespace quarvel {
 
 // "Submit" (Tools page, button 1139): reads edits 1140 and 1141 of the page.
-void submitValidation(HWND toolsPage);
+void onSubmit(HWND toolsPage);
 // "Check For Updates..." (About page, button 1141).
-void checkForUpdates(HWND owner);
+void onCheckForUpdates(HWND aboutPage);
 
 } // namespace quarvel

@@ -3,7 +3,7 @@
 
 namespace quarvel {
 
-void submitValidation(HWND /*toolsPage*/) {}
-void checkForUpdates(HWND /*owner*/) {}
+void onSubmit(HWND /*toolsPage*/) {}
+void onCheckForUpdates(HWND /*aboutPage*/) {}
 
 } // namespace quarvel

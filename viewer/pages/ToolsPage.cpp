@@ -102,7 +102,7 @@ void onCommand(HWND page, int id, int code)
         openReportWindow(page);
         break;
     case IDC_TOOLS_SUBMIT:
-        submitValidation(page);
+        onSubmit(page);
         break;
     case IDC_TOOLS_GPUDB_BUTTON:
         openLink(kUsersGpuDbPage);
