@@ -125,7 +125,7 @@ public:
 
 struct ReportCudaDevice {
     std::string name;
-    uint32_t totalMemBytes = 0;
+    uint64_t totalMemBytes = 0;  // the true size
     int maxThreadsPerBlock = 0;
     int maxThreadsDim[3] = {};
     int maxGridSize[3] = {};
