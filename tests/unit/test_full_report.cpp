@@ -19,6 +19,9 @@
 #include "report/Report.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportDocument.h"
+#include "report/ReportSources.h"
+#include "inventory/ClInventory.h"
+#include "inventory/CudaInventory.h"
 
 using namespace quarvel;
 using quarvel_test::FakeReportFacade;
@@ -1134,6 +1137,95 @@ TEST(FullReport, LongValuesAreNotCutInTheXml)
     EXPECT_EQ(count(doc.xmlText(), "model_from_drivers=\"" + escaped + "\""), 1);
     // The report line is cut to its 4096-byte work text.
     EXPECT_EQ(count(doc.reportText(), "- Drivers Renderer: " + std::string(4095 - 20, '&') + "\r\n"), 1);
+}
+
+// ------------------------------------------------------------ the viewer's inventories and tables
+
+TEST(ReportSources, InventoriesAsTheReportPrintsThem)
+{
+    CudaDeviceInfo big;
+    snprintf(big.name, sizeof big.name, "%s", "Tesla C2070");
+    big.totalMemBytes = 2147483648u;           // the 32-bit form of 6 GiB, wrapped
+    big.totalMemBytes64 = 6442450944ULL;       // 6144 MB
+    big.clockRateKHz = 1147000;
+    big.computeMajor = 2;
+    CudaDeviceInfo old;
+    snprintf(old.name, sizeof old.name, "%s", "GeForce 8800 GT");
+    old.totalMemBytes = 536543232u;  // 511 MB, no 64-bit answer
+    setCudaInventory({big, old});
+    ClPlatformInfo platform;
+    snprintf(platform.name, sizeof platform.name, "%s", "NVIDIA CUDA");
+    snprintf(platform.vendor, sizeof platform.vendor, "%s", "NVIDIA Corporation");
+    ClDeviceInfo device;
+    snprintf(device.name, sizeof device.name, "%s", "Tesla C2070");
+    device.type = 4;
+    device.globalMemSize = 6442450944ULL;
+    device.nvWarpSize = 32;
+    device.extensions = {"cl_nv_device_attribute_query"};
+    platform.devices = {device};
+    platform.deviceCount = 1;
+    ClPlatformInfo second = platform;
+    snprintf(second.name, sizeof second.name, "%s", "Second");
+    second.devices.clear();
+    second.deviceCount = 0;
+    setClInventory({platform, second});
+
+    ReportInputs in;
+    addInventoryInputs(in);
+    setCudaInventory({});
+    setClInventory({});
+    FakeReportFacade f = nvidiaSli();
+    const ReportDocument doc = build(f, in);
+    const std::string& r = doc.reportText();
+    EXPECT_EQ(count(r, "\r\n\t- Device name: Tesla C2070\r\n\t- Compute Capability: 2.0\r\n\t- Total Memory: 6144 MB\r\n"
+                       "\t- Shader Clock Rate: 1147 MHz\r\n"), 1) << r;
+    EXPECT_EQ(count(r, "\t- Total Memory: 511 MB\r\n"), 1);
+    EXPECT_EQ(count(r, "- Num OpenCL platforms: 2\r\n- Name: NVIDIA CUDA\r\n"), 1);
+    EXPECT_EQ(count(r, "\t- CL_DEVICE_GLOBAL_MEM_SIZE: 6144MB\r\n"), 1);
+    EXPECT_EQ(count(r, "\t- CL_NV_DEVICE_WARP_SIZE: 32\r\n"), 1);
+    EXPECT_EQ(count(r, "- Name: Second\r\n- Version: \r\n- Profile: \r\n- Vendor: NVIDIA Corporation\r\n- Num devices: 0\r\n"), 1);
+}
+
+TEST(ReportSources, LinkTablesOfTheVendor)
+{
+    // Driver pages per vendor kind: NVIDIA 5, AMD 3, S3 2, any other 1.
+    const struct {
+        int vendorKind;
+        size_t drivers;
+    } cases[] = {{1, 5}, {2, 3}, {3, 2}, {4, 1}, {5, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        ReportInputs in;
+        addLinkInputs(in, c.vendorKind);
+        EXPECT_TRUE(in.driverLinksSet);
+        EXPECT_TRUE(in.reviewLinksSet);
+        EXPECT_EQ(in.driverLinks.size(), c.drivers) << c.vendorKind;
+        for (const ReportLink& l : in.driverLinks)
+            EXPECT_EQ(l.url.compare(0, 4, "http"), 0) << l.url;
+    }
+    ReportInputs nv;
+    addLinkInputs(nv, 1);
+    EXPECT_EQ(nv.reviewLinks.size(), 163u);
+    // An Intel adapter: the one always-matching row of the "other" table.
+    ReportInputs other;
+    addLinkInputs(other, 4);
+    ASSERT_EQ(other.reviewLinks.size(), 1u);
+    FakeReportFacade f = intel();
+    const ReportDocument doc = build(f, other);
+    const Lines reviews =
+        section(splitReport(doc.reportText()), "===================================[ Related Graphics Cards Reviews ]");
+    ASSERT_EQ(reviews.size(), 2u);
+    EXPECT_EQ(reviews[1], "- " + other.reviewLinks[0].url);
+    // A name holding "GTX 580" matches that key only.
+    FakeReportFacade g = nvidiaSli();
+    g.displayDeviceString = "NVIDIA GeForce GTX 580";
+    size_t expected = 0;
+    for (const ReportLink& l : nv.reviewLinks)
+        expected += l.matchKey == "GTX 580" ? 1 : 0;
+    const ReportDocument d580 = build(g, nv);
+    const Lines lines = section(splitReport(d580.reportText()),
+                                "===================================[ Related Graphics Cards Reviews ]");
+    EXPECT_GE(expected, 2u);
+    EXPECT_EQ(lines.size(), expected + 1);
 }
 
 // ------------------------------------------------------------ the file
