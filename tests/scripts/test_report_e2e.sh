@@ -254,6 +254,25 @@ for name in ("plain", "nvidia"):
             check(gc.find("NVIDIA_CPL") is not None, "nvidia %s: no NVIDIA_CPL" % what)
         else:
             check(gc.find("OGL_ThreadControl") is None, "plain %s: OGL_ThreadControl" % what)
+    # the link tables of the vendor: NVIDIA 5 driver pages, any other 1; the
+    # GTX 480's reviews on NVIDIA, the always-matching row elsewhere
+    def related(heading):
+        if heading not in lines:
+            return None
+        i = lines.index(heading) + 1
+        rows = []
+        while i < len(lines) and lines[i].startswith("- "):
+            rows.append(lines[i][2:])
+            i += 1
+        return rows
+    drivers = related("===================================[ Related Graphics Drivers ]")
+    reviews = related("===================================[ Related Graphics Cards Reviews ]")
+    check(drivers is not None and len(drivers) == (5 if name == "nvidia" else 1), name + ": drivers %r" % drivers)
+    check(reviews is not None and len(reviews) >= 1, name + ": reviews %r" % reviews)
+    check(all(u.startswith("http") for u in (drivers or []) + (reviews or [])), name + ": link urls")
+    root = ET.fromstring(headless_xml)
+    check([d.get("url") for d in root.findall("graphics_drivers/driver")] == drivers, name + ": XML drivers")
+    check([d.get("url") for d in root.findall("graphics_cards_reviews/review")] == reviews, name + ": XML reviews")
     if name == "nvidia":
         for line in ("- SLI: disabled", "- Vendor ID: 0x10DE", "- Device ID: 0x06C0", "- GPU Codename: GF100",
                      "- NVIDIA OGL_ThreadControl: Disabled",
