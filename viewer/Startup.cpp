@@ -191,6 +191,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
+        if (headless.requested())
+            return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }

@@ -7,7 +7,8 @@
 namespace quarvel {
 
 // The program: returns the exit code: 0, or 1 when a headless export
-// (/export_report=, /export_xml=) could not write its files.
+// (/export_report=, /export_xml=) could not write its files or the engine
+// did not start (no message box then).
 int viewerMain(HINSTANCE instance, const char* commandLine);
 
 // Every process-wide default and start-up allocation; runs first.

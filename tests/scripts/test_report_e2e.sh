@@ -56,6 +56,8 @@ wait-dialog as=report title-contains="Quarvel Full Report - " timeout=30000
 title key=report_title
 text id=1090 key=report_text
 text id=1092 key=export_button
+wait-idle
+sleep ms=1000
 screenshot file=$work/report-$name.bmp
 click id=1092
 wait-dialog as=save title="Export Info to XML File (*.xml)" timeout=20000
@@ -143,6 +145,18 @@ thread_key="HKLM\\$video0"
 $RUN reg add "$thread_key" /v OGL_ThreadControl /t REG_DWORD /d 2 /f >/dev/null 2>&1 ||
     fail "could not write OGL_ThreadControl into $thread_key"
 run_case nvidia "env=QUARVEL_SIM_PROFILE=$NV_PROFILE" "QUARVEL_SIM_PROFILE=$NV_PROFILE"
+
+# 3. Headless without a working engine, or into a folder that does not
+# exist: exit code 1, no file, no message box to block a script.
+rc=0
+(cd "$BIN" && QUARVEL_TEST_FAIL_ENGINE_INIT=1 timeout 60 $RUN "$BIN/quarvel.exe" "/export_xml=$OUT_WIN\\failed.xml" \
+    > "$work/failed.log" 2>&1) || rc=$?
+[ "$rc" = 1 ] || fail "headless export without an engine: exit code $rc"
+[ ! -e "$out/failed.xml" ] || fail "headless export without an engine wrote a file"
+rc=0
+(cd "$BIN" && timeout 60 $RUN "$BIN/quarvel.exe" "/export_report=$OUT_WIN\\no such folder\\r.txt" \
+    > "$work/nofolder.log" 2>&1) || rc=$?
+[ "$rc" = 1 ] || fail "headless export into a missing folder: exit code $rc"
 
 python3 - "$work" "$out" <<'PY'
 import os
