@@ -18,6 +18,7 @@
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "quarvel_resource.h"
+#include "report/Report.h"
 
 namespace quarvel {
 
@@ -182,7 +183,9 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
 
-    HWND splash = showSplash();
+    // The headless export writes the report files and ends without a window.
+    const HeadlessExport headless = parseHeadlessExport(commandLine);
+    HWND splash = headless.requested() ? nullptr : showSplash();
     setSplashWindow(splash);
     holdSplash(splash);
 
@@ -193,6 +196,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
+        if (headless.requested())
+            return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }
@@ -212,10 +217,14 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     startupSettings().physxVersion = engine->getPhysxVersion();
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
 
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
+    int exitCode = 0;
+    if (headless.requested())
+        exitCode = runHeadlessExport(headless) ? 0 : 1;
+    else
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
 
     shutdownViewer(engine);
-    return 0;
+    return exitCode;
 }
 
 } // namespace quarvel

@@ -6,7 +6,9 @@
 
 namespace quarvel {
 
-// The program: returns the exit code (0 on every path).
+// The program: returns the exit code: 0, or 1 when a headless export
+// (/export_report=, /export_xml=) could not write its files or the engine
+// did not start (no message box then).
 int viewerMain(HINSTANCE instance, const char* commandLine);
 
 // Every process-wide default and start-up allocation; runs first.

@@ -36,6 +36,7 @@ std::vector<StepSpec> buildSpecs() {
         {"enabled", "id", "win" + checks, "whether a control is enabled: 1 or 0"},
         {"statics", "", "win sep" + checks, "texts of every static control, joined by sep (default \" | \")"},
         {"items", "id", "win sep" + checks, "items of a list box or combo box"},
+        {"checked", "id", "win" + checks, "check state of a button: 0, 1 or 2 (indeterminate)"},
         {"menu-text", "id", "win" + checks, "text of a menu item by command id"},
         {"menu-items", "", "win" + checks, "every command item of the window's menu as id:text"},
         {"command", "id", "win notify key", "post WM_COMMAND (menu command or control notification)"},

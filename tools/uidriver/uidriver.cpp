@@ -462,6 +462,7 @@ private:
     bool doText(const Step& s, std::string& err);
     bool doStatics(const Step& s, std::string& err);
     bool doItems(const Step& s, std::string& err);
+    bool doChecked(const Step& s, std::string& err);
     bool doMenuText(const Step& s, std::string& err);
     bool doMenuItems(const Step& s, std::string& err);
     bool doClickAt(const Step& s, std::string& err);
@@ -757,6 +758,26 @@ bool Driver::doStatics(const Step& s, std::string& err) {
     }
     emit(s, "statics", out);
     return checkExpectations(s, out, err);
+}
+
+bool Driver::doChecked(const Step& s, std::string& err) {
+    HWND h = nullptr;
+    long long id = 0;
+    if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
+    HWND c = findControl(h, static_cast<int>(id));
+    if (!c) {
+        err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
+        return false;
+    }
+    DWORD_PTR state = 0;
+    if (!SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_NORMAL, gMessageTimeoutMs, &state)) {
+        err = "the check state of control " + std::to_string(id) + " got no answer";
+        return false;
+    }
+    const std::string value = std::to_string(static_cast<unsigned>(state));
+    std::string key = "checked." + std::to_string(id);
+    emit(s, key.c_str(), value);
+    return checkExpectations(s, value, err);
 }
 
 bool Driver::doItems(const Step& s, std::string& err) {
@@ -1289,6 +1310,7 @@ bool Driver::run(const Step& s, std::string& err) {
     }
     if (n == "statics") return doStatics(s, err);
     if (n == "items") return doItems(s, err);
+    if (n == "checked") return doChecked(s, err);
     if (n == "menu-text") return doMenuText(s, err);
     if (n == "menu-items") return doMenuItems(s, err);
     if (n == "click-at") return doClickAt(s, err);

@@ -1,7 +1,12 @@
 // The "About" tab (dialog 133): version, credits, update check, links.
+#include <cstdio>
+
+#include "ViewerSettings.h"
+#include "pages/AboutTexts.h"
+#include "pages/OnlineActions.h"
+#include "pages/OpenLink.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
-#include "net/NetUi.h"
 #include "quarvel_pages_ids.h"
 
 namespace quarvel {
@@ -12,8 +17,13 @@ const int kCaptionGroups[] = {1088, 1133, 1232};
 const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptionGroups[0], nullptr, 0, false};
 bool aboutPageFilled = false;
 
-void fill(HWND /*page*/)
+void fill(HWND page)
 {
+    char text[512];
+    formatAboutText(text, sizeof text);
+    SetDlgItemTextA(page, IDC_ABOUTPAGE_TEXT, text);
+    snprintf(text, sizeof text, ">>> %s <<<", kMakerHost);
+    SetDlgItemTextA(page, IDC_ABOUTPAGE_MAKER_BUTTON, text);
     aboutPageFilled = true;
 }
 } // namespace
@@ -23,16 +33,26 @@ INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     INT_PTR result = 0;
     if (handlePageStyleMessage(kStyle, message, wParam, lParam, &result))
         return result;
-    if (message == WM_INITDIALOG) {
+    switch (message) {
+    case WM_INITDIALOG:
         if (!aboutPageFilled)
             fill(page);
         return TRUE;
+    case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
+        if (LOWORD(wParam) == IDC_ABOUTPAGE_UPDATES_BUTTON) {
+            onCheckForUpdates(page);
+            return TRUE;
+        }
+        if (const char* url = aboutButtonUrl(LOWORD(wParam))) {
+            openLink(url);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
     }
-    if (message == WM_COMMAND && LOWORD(wParam) == IDC_ABOUTPAGE_UPDATES_BUTTON && HIWORD(wParam) == BN_CLICKED) {
-        onCheckForUpdates(page);
-        return TRUE;
-    }
-    return FALSE;
 }
 
 } // namespace quarvel

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 namespace quarvel {
 
 INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
@@ -15,6 +17,18 @@ INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 // The adapter page's live values (fan, load, clocks, voltage): every tick of
 // the main window's timer.
 void refreshAdapterPageLive(HWND page);
+
+// The adapter page's texts other parts reuse: the renderer name (empty
+// without a primary adapter; the Tools page matches its web links against
+// it) and the driver text. Empty until the page is filled.
+const char* adapterRendererName();
+const char* adapterDriverText();
+
+// The vendor logo's bitmap resource for a PCI vendor ID.
+int vendorLogoResource(int vendorId);
+// The monitor program "gpu.exe" in the viewer's own folder (appDirectory;
+// the program's folder when that is empty).
+void monitorProgramPath(char* out, size_t size, const char* appDirectory);
 
 // Shutdown: destroys the OpenGL page's extension list window if it was ever
 // opened.
