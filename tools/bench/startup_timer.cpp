@@ -1,6 +1,6 @@
 // startup_timer.exe: how long a GUI program takes from its process start to
-// its main window being visible. Starts the program once per run, polls every
-// millisecond for a visible top-level window of that process whose title
+// its main window being visible. Starts the program once per run, polls every 5
+// ms for a visible top-level window of that process whose title
 // begins with the given text, prints "sample <ms>", closes the window and
 // waits for the process to end (its exit code must be 0).
 //
@@ -83,7 +83,7 @@ int wmain(int argc, wchar_t** argv)
         while (!s.found) {
             EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&s));
             ms = elapsedMs(start, frequency);
-            if (s.found || WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || ms > 60000)
+            if (s.found || WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0 || ms > 60000)
                 break;
         }
         if (!s.found) {
