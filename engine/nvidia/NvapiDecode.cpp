@@ -96,6 +96,12 @@ UsageLoads decodeUsages(const NvUsages& u) {
     return l;
 }
 
+std::vector<int> usageLogValues(const NvUsages& u) {
+    std::vector<int> values;
+    for (int word = 2; word < kUsageWords; ++word) values.push_back(static_cast<int>(u.words[word]));
+    return values;
+}
+
 float memoryUsedPercent(uint32_t dedicatedKB, uint32_t availableKB) {
     if (dedicatedKB == 0) return -1.0f;
     const int64_t used = 100 - static_cast<int64_t>(availableKB) * 100 / static_cast<int64_t>(dedicatedKB);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/GpuRecord.h"
 #include "nvidia/NvapiInterface.h"
@@ -44,9 +45,10 @@ struct UsageLoads {
     float videoEnginePercent = 0.0f;
 };
 UsageLoads decodeUsages(const nvapi::NvUsages& u);
-// Number of "Usage[%d]" lines the usages log can write without leaving the
-// record (word i + 2 for i = 0 .. n - 1).
-constexpr int kUsageLogLines = nvapi::kUsageWords - 2;
+// The values of the usages log's "Usage[%d]" lines, in order: line i shows
+// word i + 2. The lines stop at the record's last word (33), so there are 32
+// of them (i = 0 .. 31), not 33: a 33rd would read past the 34-word record.
+std::vector<int> usageLogValues(const nvapi::NvUsages& u);
 
 // Percentage of dedicated video memory in use: 100 - available * 100 /
 // dedicated (integer division, computed in 64 bits). -1 when dedicated is 0.

@@ -8,7 +8,18 @@ using namespace nvapi;
 
 const char* nvapiLibraryName() { return sizeof(void*) == 8 ? "nvapi64.dll" : "nvapi.dll"; }
 
+namespace {
+QueryInterfaceFn g_override = nullptr;
+}  // namespace
+
+QueryInterfaceFn setNvapiQueryInterfaceOverride(QueryInterfaceFn query) {
+    QueryInterfaceFn previous = g_override;
+    g_override = query;
+    return previous;
+}
+
 QueryInterfaceFn loadNvapiQueryInterface() {
+    if (g_override) return g_override;
     HMODULE module = LoadLibraryA(nvapiLibraryName());
     if (!module) return nullptr;
     return reinterpret_cast<QueryInterfaceFn>(

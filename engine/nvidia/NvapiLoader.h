@@ -13,6 +13,10 @@ const char* nvapiLibraryName();
 // null when the library or the export is missing.
 nvapi::QueryInterfaceFn loadNvapiQueryInterface();
 
+// Replaces the library's nvapi_QueryInterface with `query` (null: the
+// library again), so tests can answer it in memory; returns the previous one.
+nvapi::QueryInterfaceFn setNvapiQueryInterfaceOverride(nvapi::QueryInterfaceFn query);
+
 // Resolves every entry point discovery and the readers use; each one the
 // library does not know stays null.
 void resolveNvapiEntryPoints(nvapi::QueryInterfaceFn query, NvapiEntryPoints& api);

@@ -271,7 +271,8 @@ bool readNvidiaUsages(EngineCore& core, GpuRecord& gpu) {
     EngineLog& log = nvapiLog();
     if (log.enabled()) {
         log.write("*********************** GPU Usages *********************");
-        for (int i = 0; i < kUsageLogLines; ++i) log.write("Usage[%d] = %d", i, toInt(u.words[i + 2]));
+        const std::vector<int> values = usageLogValues(u);
+        for (size_t i = 0; i < values.size(); ++i) log.write("Usage[%d] = %d", static_cast<int>(i), values[i]);
     }
     return true;
 }

@@ -4,12 +4,14 @@
 // nothing is ever written past the capacity of a caller's record, whatever
 // counts the profile makes it report.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimProfile.h"
@@ -563,6 +565,9 @@ NvStatus NVAPI_CALL GetUsages(NvHandle h, NvUsages* u) {
     const sim::Section* gpu = nullptr;
     const NvStatus st = checkGpu(kRole, h, &gpu);
     if (st != kOk) return st;
+    // A driver that hangs in this call for a while.
+    if (gpu->has("usages_delay_ms"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(clampInt(gpu->integer("usages_delay_ms"), 0, 600000)));
     const double t = sim::now();
     auto percent = [&](const char* key, const char* def) {
         const double v = gpu->has(key) ? gpu->live(key, 0, t) : sim::liveValue(def, 0, t, gpu->ordinal);

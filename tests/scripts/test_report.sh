@@ -9,7 +9,12 @@ unset QUARVEL_SIM_PROFILE
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-$RUN "$BUILD/bin/pelicor.exe" --no-cpu-speed > "$out/report.txt"
+$RUN "$BUILD/bin/pelicor.exe" --no-cpu-speed > "$out/report.txt" 2> "$out/report.err"
+# Wine's sound drivers stay unloaded (no sound device here): only the
+# program's own lines, no ALSA complaints.
+if grep -q 'ALSA' "$out/report.err"; then
+    head -3 "$out/report.err"; echo "Wine's sound drivers were loaded"; exit 1
+fi
 $RUN "$BUILD/bin/pelicor.exe" --json --no-cpu-speed > "$out/report.json"
 if $RUN "$BUILD/bin/pelicor.exe" --bogus > /dev/null 2>&1; then
     echo "an unknown option must fail"; exit 1
@@ -25,6 +30,13 @@ assert p["display_device_string"] == "Wine Adapter", p["display_device_string"]
 assert p["vendor_id"] == "0x0000" and p["device_id"] == "0x0000", p
 assert p["name"] == "Wine Adapter" and p["codename"] == "n.a.", p
 assert doc["engine"]["initialised"] is True
+# Physical memory: the byte count is the whole size (this machine has more
+# than 4 GiB), the kilobyte count the same size.
+sysfacts = doc["system"]
+assert sysfacts["physical_memory_bytes"] // 1024 == sysfacts["physical_memory_kb"], sysfacts
+meminfo = dict(l.split(":", 1) for l in open("/proc/meminfo"))
+host_kb = int(meminfo["MemTotal"].split()[0])
+assert abs(sysfacts["physical_memory_kb"] - host_kb) <= host_kb // 20, (sysfacts["physical_memory_kb"], host_kb)
 kv = dict(line.split(": ", 1) for line in text if ": " in line)
 assert kv["primary_adapter.name"] == "Wine Adapter", kv.get("primary_adapter.name")
 # every scalar of the JSON document appears as a key: value line

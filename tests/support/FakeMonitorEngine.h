@@ -138,6 +138,8 @@ public:
         ++perfStateCalls;
         if (!ok(i) || !gpus[i].perfStatesOk || j < 0) return false;
         maxPerfStateIndex = j > maxPerfStateIndex ? j : maxPerfStateIndex;
+        // As the engine: no state at or past the count.
+        if (j >= getPerfStateCount(i)) return false;
         // States beyond the described ones repeat the last one, as a driver that reports many would.
         if (gpus[i].perfStates.empty()) return false;
         const size_t k = static_cast<size_t>(j) < gpus[i].perfStates.size() ? static_cast<size_t>(j)
@@ -182,14 +184,18 @@ public:
         appCountCalls.push_back(i);
         return ok(i) ? gpus[i].appCount : 0;
     }
+    // As the engine: entries 0 to 127 exist (a bad GPU or entry gives 0 and
+    // null); past the described applications they are made up ("pid 9000 +
+    // j", no name), as a driver reporting more would give.
     int getActive3dAppPid(int i, int j) override {
         maxAppIndex = j > maxAppIndex ? j : maxAppIndex;
-        return ok(i) && j >= 0 && j < static_cast<int>(gpus[i].apps.size()) ? gpus[i].apps[j].first : 9000 + j;
+        if (!ok(i) || j < 0 || j >= 128) return 0;
+        return j < static_cast<int>(gpus[i].apps.size()) ? gpus[i].apps[j].first : 9000 + j;
     }
     const char* getActive3dAppName(int i, int j) override {
         maxAppIndex = j > maxAppIndex ? j : maxAppIndex;
-        if (!ok(i) || j < 0 || j >= static_cast<int>(gpus[i].apps.size())) return nullptr;
-        return gpus[i].apps[j].second.c_str();
+        if (!ok(i) || j < 0 || j >= 128) return nullptr;
+        return j < static_cast<int>(gpus[i].apps.size()) ? gpus[i].apps[j].second.c_str() : "";
     }
 
     const char* getOsDescription() override { return os.c_str(); }

@@ -4,6 +4,8 @@
 // display enumeration and registry of the real Win32 layer under Wine.
 #include "adapter/AdapterDiscovery.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -673,28 +675,32 @@ TEST(Win32Adapter, FindsThePrimaryAdapterUnderWine) {
     }
 }
 
+// The real registry procedures on the simulated NVIDIA display of the
+// nv-gtx480 profile: its driver key was written into the test prefix by the
+// test set-up (tools/sim-registry.sh), with the values checked here.
 TEST(Win32Adapter, ReadsThePrimaryAdaptersRegistry) {
+    char dir[1024] = {};
+    const DWORD n = GetEnvironmentVariableA("QUARVEL_PROFILES", dir, sizeof(dir));
+    ASSERT_TRUE(n > 0 && n < sizeof(dir)) << "QUARVEL_PROFILES is not set";
+    const std::string profile = std::string(dir, n) + "/nv-gtx480.ini";
+    ASSERT_NE(GetFileAttributesA(profile.c_str()), INVALID_FILE_ATTRIBUTES) << profile;
+    ASSERT_TRUE(SetEnvironmentVariableA("QUARVEL_SIM_PROFILE", profile.c_str()));
     auto core = std::make_unique<EngineCore>();
     findPrimaryDisplayDevice(core->display);
+    core->vendorKind = kGpuVendorNvidia;
     readPrimaryAdapterRegistry(*core);
-    EXPECT_GT(std::strlen(core->adapter.driverVersion), 0u);
+    SetEnvironmentVariableA("QUARVEL_SIM_PROFILE", nullptr);
 
-    // Where the primary device's key holds an adapter string (Wine stores it
-    // as UTF-16 binary data), it reads as 8-bit text, not one character.
-    std::string key;
-    DisplayDeviceInfo dd{};
-    for (unsigned i = 0; platform().displays->enumDevice(i, &dd); ++i) {
-        if (!(dd.stateFlags & kDisplayDevicePrimaryDevice)) continue;
-        const char* system = std::strstr(dd.deviceKey, "System");
-        if (system) key = system;
-        break;
-    }
-    RegValue v;
-    if (key.empty() ||
-        !platform().registry->readValue(key, "HardwareInformation.AdapterString", 4096, &v) ||
-        v.data.size() < 4)
-        GTEST_SKIP() << "the primary adapter's key has no adapter string here";
-    EXPECT_GT(std::strlen(core->adapter.adapterString), 1u);
+    EXPECT_EQ(core->display.vendorId, 0x10DE);
+    EXPECT_EQ(core->display.deviceId, 0x06C0);
+    EXPECT_STREQ(core->adapter.driverVersion, "8.17.12.6089");
+    EXPECT_STREQ(core->adapter.driverDate, "11-24-2010");
+    EXPECT_STREQ(core->adapter.glDriverName, "nvoglv64.dll");
+    EXPECT_STREQ(core->adapter.deviceDescription, "NVIDIA GeForce GTX 480");
+    // Stored as UTF-16 binary data, read as 8-bit text.
+    EXPECT_STREQ(core->adapter.adapterString, "GeForce GTX 480");
+    EXPECT_STREQ(core->adapter.biosString, "Version70.00.1A.00.02");
+    EXPECT_EQ(core->adapter.registryMemorySize, 1536ull << 20);
 }
 
 }  // namespace

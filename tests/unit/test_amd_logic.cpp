@@ -66,13 +66,24 @@ TEST(AdlUdid, LooksNoFurtherThanTheFieldSize) {
     EXPECT_EQ(ids.subVendorId, -1);
 }
 
+// The records as published: AdapterInfo 1572 bytes, the Overdrive 5 records
+// 8 (temperature), 16 (fan speed), 24 (fan-speed info) and 56 (OD parameters).
+TEST(AdlRecords, SizesAsPublished) {
+    EXPECT_EQ(sizeof(AdapterInfo), 1572u);
+    EXPECT_EQ(sizeof(ADLTemperature), 8u);
+    EXPECT_EQ(sizeof(ADLFanSpeedValue), 16u);
+    EXPECT_EQ(sizeof(ADLFanSpeedInfo), 24u);
+    EXPECT_EQ(sizeof(ADLODParameters), 56u);
+    EXPECT_EQ(sizeof(ADLODPerformanceLevel), 12u);  // levels: 8 + 12 x levels bytes
+}
+
 TEST(AdlAdapterInfo, TerminatesEveryTextFieldInsideItsBounds) {
     AdapterInfo a;
     std::memset(&a, 'x', sizeof(a));
     terminateAdapterStrings(a);
     for (const char* field : {a.strUDID, a.strAdapterName, a.strDisplayName, a.strDriverPath, a.strDriverPathExt,
                               a.strPNPString})
-        EXPECT_EQ(strnlen(field, kMaxPath), static_cast<size_t>(kMaxPath - 1));
+        EXPECT_EQ(strnlen(field, 256), 255u);  // ADL's 256-character strings
 }
 
 // ------------------------------------------------------- adapter selection

@@ -401,6 +401,30 @@ TEST_F(FacadeTest, MinAndMaxTemperaturesFollowEachSlotSeparately) {
     EXPECT_FLOAT_EQ(board, 35);
 }
 
+// The record's slots are GPU, power supply, board, memory; the getters answer
+// in the order GPU, board, memory, power supply. Four different values show
+// each output comes from its own slot.
+TEST_F(FacadeTest, TemperatureOutputsComeFromTheirOwnSlots) {
+    addPrimary("x", kNvidiaId);
+    Pelicor* e = Pelicor::getInstance();
+    ASSERT_TRUE(e->init(0, 0, 8, 8, 0, 0));
+    GpuRecord* g = addGpu(e, 1, "t");
+    const float slotValues[4] = {61.0f, 42.0f, 53.0f, 74.0f};  // GPU, power supply, board, memory
+    for (int s = 0; s < 4; ++s) g->temperatures[s].current = slotValues[s];
+    float gpu = 0, board = 0, mem = 0, psu = 0;
+    ASSERT_TRUE(e->getGpuMinTemperatures(0, &gpu, &board, &mem, &psu));
+    EXPECT_EQ(gpu, 61.0f);
+    EXPECT_EQ(board, 53.0f);
+    EXPECT_EQ(mem, 74.0f);
+    EXPECT_EQ(psu, 42.0f);
+    for (int s = 0; s < 4; ++s) g->temperatures[s].current = slotValues[s] + 10.0f;
+    ASSERT_TRUE(e->getGpuMaxTemperatures(0, &gpu, &board, &mem, &psu));
+    EXPECT_EQ(gpu, 71.0f);
+    EXPECT_EQ(board, 63.0f);
+    EXPECT_EQ(mem, 84.0f);
+    EXPECT_EQ(psu, 52.0f);
+}
+
 TEST_F(FacadeTest, MonitorUnitCountsFallBackToTheDatabaseOnce) {
     addPrimary("x", kNvidiaId);
     Pelicor* e = Pelicor::getInstance();

@@ -128,7 +128,7 @@ TEST(MonitorCollectorCounts, ApplicationCountIsClampedAndReadForGpuZeroOnly) {
     const struct {
         int answered;
         int kept;
-    } cases[] = {{150, kMaxActiveApps}, {100000, kMaxActiveApps}, {-1, 0}, {2, 2}};
+    } cases[] = {{150, 128}, {100000, 128}, {-1, 0}, {2, 2}};
     for (const auto& c : cases) {
         FakeMonitorEngine e;
         e.gpus.push_back(FakeGpu());
@@ -139,16 +139,16 @@ TEST(MonitorCollectorCounts, ApplicationCountIsClampedAndReadForGpuZeroOnly) {
         std::vector<MonitorGpuRecord> r = staticPass(e);
         collectLive(e, r);
         EXPECT_EQ(r[0].appCount, c.kept) << c.answered;
-        EXPECT_LT(e.maxAppIndex, kMaxActiveApps) << c.answered;
+        EXPECT_LT(e.maxAppIndex, 128) << c.answered;
         EXPECT_EQ(r[1].appCount, 0);
         EXPECT_EQ(e.appCountCalls, std::vector<int>{0});
         if (c.kept >= 2) {
             EXPECT_STREQ(r[0].apps[1].name, "second.exe");
             EXPECT_EQ(r[0].apps[1].pid, 101);
         }
-        if (c.kept == kMaxActiveApps) {
-            EXPECT_EQ(r[0].apps[kMaxActiveApps - 1].pid, 9000 + kMaxActiveApps - 1);
-            EXPECT_STREQ(r[0].apps[kMaxActiveApps - 1].name, "");  // null names are not copied
+        if (c.kept == 128) {
+            EXPECT_EQ(r[0].apps[128 - 1].pid, 9000 + 128 - 1);
+            EXPECT_STREQ(r[0].apps[128 - 1].name, "");  // an entry past the described ones has no name
         }
     }
 }
@@ -265,7 +265,7 @@ TEST(MonitorCollectorThread, SnapshotsNeverMixTwoPasses) {
             for (MonitorGpuRecord& r : records) {
                 r.fanPercent = static_cast<float>(pass);
                 r.gpuLoadPercent = static_cast<float>(pass);
-                r.appCount = pass % kMaxActiveApps;
+                r.appCount = pass % 128;
                 std::snprintf(r.apps[0].name, sizeof r.apps[0].name, "app%d.exe", pass);
                 r.temperature[3].max = static_cast<float>(pass);
             }
@@ -285,7 +285,7 @@ TEST(MonitorCollectorThread, SnapshotsNeverMixTwoPasses) {
             ASSERT_EQ(r.fanPercent, pass);
             ASSERT_EQ(r.gpuLoadPercent, pass);
             ASSERT_EQ(r.temperature[3].max, pass);
-            ASSERT_EQ(r.appCount, static_cast<int>(pass) % kMaxActiveApps);
+            ASSERT_EQ(r.appCount, static_cast<int>(pass) % 128);
             ASSERT_STREQ(r.apps[0].name, expectedName);
         }
     }

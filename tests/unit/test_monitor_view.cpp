@@ -532,7 +532,7 @@ TEST(MonitorView, AppListIsClampedToTheRecordsCapacity) {
     int apps = 0;
     for (const std::string& t : texts(list))
         if (t.rfind("---- ", 0) == 0) ++apps;
-    EXPECT_EQ(apps, kMaxActiveApps);
+    EXPECT_EQ(apps, 128);
 }
 
 TEST(MonitorView, ElapsedTimeCountsHoursWithoutWrapping) {

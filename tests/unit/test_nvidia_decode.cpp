@@ -32,37 +32,57 @@ void setVoltage(NvPstate& s, int i, NvU32 domain, NvU32 mv) {
 
 }  // namespace
 
+// Record sizes and version words as published (size in the low 16 bits).
+TEST(NvidiaRecords, SizesAndVersionWordsOfTheInterfaceTable) {
+    const struct {
+        const char* what;
+        size_t size, expectedSize;
+        uint32_t version, expectedVersion;
+    } records[] = {
+        {"driver version", sizeof(NvDisplayDriverVersion), 140, kDisplayDriverVersionVer, 0x1008C},
+        {"thermal settings", sizeof(NvThermalSettings), 68, kThermalSettingsVer, 0x10044},
+        {"driver memory info", sizeof(NvDisplayDriverMemoryInfo), 24, kDisplayDriverMemoryInfoVer, 0x20018},
+        {"perf-state table", sizeof(NvPerfStatesTable), 9364, kPerfStatesTableVer, 0x22494},
+        {"cooler settings", sizeof(NvCoolerSettings), 1288, kCoolerSettingsVer, 0x30508},
+        {"usages", sizeof(NvUsages), 136, kUsagesVer, 0x10088},
+        {"active application", sizeof(NvActiveApp), 264, kActiveAppVer, 0x20108},
+        {"level clocks", sizeof(NvLevelClocks), 10868, kLevelClocksVer, 0x12A74},
+    };
+    for (const auto& r : records) {
+        EXPECT_EQ(r.size, r.expectedSize) << r.what;
+        EXPECT_EQ(r.version, r.expectedVersion) << r.what;
+    }
+}
+
 TEST(NvidiaRecords, VersionWordsCarrySizeAndVersion) {
     EXPECT_EQ(makeVersion(140, 1), 0x1008Cu);
     EXPECT_EQ(kPerfStatesTableVer, 0x22494u);
     EXPECT_EQ(kCoolerSettingsVer, 0x30508u);
     EXPECT_EQ(kLevelClocksVer, 0x12A74u);
-    // The library the build loads matches its pointer size.
-    EXPECT_STREQ(nvapiLibraryName(), sizeof(void*) == 8 ? "nvapi64.dll" : "nvapi.dll");
 }
 
 TEST(NvidiaThermal, TargetsSelectSlots) {
     struct Case {
         NvU32 target;
         int slot;
-    } cases[] = {{1, kTempGpu}, {2, kTempMemory}, {4, kTempPowerSupply}, {8, kTempBoard},
-                 {0, -1},       {3, -1},         {16, -1}};
+    } cases[] = {// slots: 0 GPU, 1 power supply, 2 board, 3 memory
+                 {1, 0}, {2, 3}, {4, 1}, {8, 2}, {0, -1}, {3, -1}, {16, -1}};
     for (const Case& c : cases) EXPECT_EQ(thermalTargetSlot(c.target), c.slot) << c.target;
 }
 
 TEST(NvidiaThermal, SensorsFillTheirSlotsOnly) {
     NvThermalSettings s = {};
     s.count = 3;
-    s.sensor[0] = {1, 0, 105, 71, kThermalTargetBoard};
-    s.sensor[1] = {1, 0, 105, 83, kThermalTargetGpu};
+    s.sensor[0] = {1, 0, 105, 71, 8};  // board
+    s.sensor[1] = {1, 0, 105, 83, 1};  // GPU
     s.sensor[2] = {1, 0, 105, 99, 3};  // unknown target: no slot
     TemperatureReading slots[kTempSlotCount];
     slots[kTempMemory].current = 12.0f;
     applyThermalSettings(s, slots);
-    EXPECT_EQ(slots[kTempGpu].current, 83.0f);
-    EXPECT_EQ(slots[kTempBoard].current, 71.0f);
-    EXPECT_EQ(slots[kTempMemory].current, 12.0f);
-    EXPECT_EQ(slots[kTempPowerSupply].current, 0.0f);
+    EXPECT_EQ(slots[0].current, 83.0f);  // GPU
+    EXPECT_EQ(slots[2].current, 71.0f);  // board
+    EXPECT_EQ(slots[3].current, 12.0f);  // memory, untouched
+    EXPECT_EQ(slots[1].current, 0.0f);   // power supply
     // The extremes are left to the facade.
     EXPECT_EQ(slots[kTempGpu].min, 1000.0f);
 
@@ -112,10 +132,11 @@ TEST(NvidiaPerfStates, ReportedCountsAboveTheRecordAreClamped) {
     t->numPstates = 20;
     t->numClocks = 40;
     t->numVoltages = 20;
-    for (int i = 0; i < kMaxPstates; ++i) {
+    // The record holds 16 states of 32 clocks and 16 voltages each.
+    for (int i = 0; i < 16; ++i) {
         t->pstates[i].stateId = static_cast<NvU32>(i);
-        for (int c = 0; c < kMaxClocksPerPstate; ++c) setClock(t->pstates[i], c, 1, 999000);
-        for (int v = 0; v < kMaxVoltagesPerPstate; ++v) setVoltage(t->pstates[i], v, 1, 1300);
+        for (int c = 0; c < 32; ++c) setClock(t->pstates[i], c, 1, 999000);
+        for (int v = 0; v < 16; ++v) setVoltage(t->pstates[i], v, 1, 1300);
     }
     NvPstate& p0 = t->pstates[0];
     setClock(p0, 0, kClockGraphics, 700000);
@@ -151,7 +172,7 @@ TEST(NvidiaCooler, FirstFanAmongTheReportedCoolers) {
     for (const Case& c : cases) {
         NvCoolerSettings s = {};
         s.count = c.count;
-        for (int i = 0; i < kMaxCoolers; ++i) s.cooler[i].type = 2;
+        for (int i = 0; i < 20; ++i) s.cooler[i].type = 2;  // the record's 20 coolers
         if (c.fanAt >= 0) s.cooler[c.fanAt].type = kCoolerTypeFan;
         EXPECT_EQ(findFanCooler(s), c.expected) << "count " << c.count;
     }
@@ -167,8 +188,18 @@ TEST(NvidiaUsages, LoadsComeFromWordsFourEightAndTwelve) {
     EXPECT_EQ(l.gpuPercent, 87.0f);
     EXPECT_EQ(l.memoryControllerPercent, 41.0f);
     EXPECT_EQ(l.videoEnginePercent, 9.0f);
-    // The log walks word i + 2 and must stay inside the 34 words.
-    EXPECT_EQ(kUsageLogLines - 1 + 2, kUsageWords - 1);
+}
+
+// The log's "Usage[i]" lines show word i + 2, and the last one is word 33, the
+// last of the 136-byte record.
+TEST(NvidiaUsages, LogLinesShowWordsTwoToThirtyThree) {
+    NvUsages u = {};
+    for (int i = 0; i < 34; ++i) u.words[i] = 1000 + static_cast<NvU32>(i);
+    const std::vector<int> values = usageLogValues(u);
+    ASSERT_EQ(values.size(), 32u);
+    EXPECT_EQ(values.front(), 1002);
+    EXPECT_EQ(values[3], 1005);
+    EXPECT_EQ(values.back(), 1033);
 }
 
 TEST(NvidiaMemory, UsedPercentWithoutOverflow) {

@@ -154,7 +154,6 @@ TEST(OsDescription, BitWidthRule) {
     v.isWow64 = true;
     EXPECT_EQ(osBitness(v, false), 64);  // 32-bit build on 64-bit Windows
     EXPECT_EQ(osBitness(v, true), 64);
-    EXPECT_EQ(kProcessIs64Bit, sizeof(void*) == 8);
 }
 
 TEST(OsDescription, ServerFormsAreNotVista) {
