@@ -234,6 +234,25 @@ APPS = {
 }
 if machine in APPS and d.get("apps") != APPS[machine]:
     fail(f"{machine}: Active 3D Apps: {d.get('apps')!r}")
+if machine == "mixed":
+    # 60 application lines of 115 characters each: the text (at most 4095
+    # characters) ends after the last whole line that fits, then the closing
+    # line
+    text = d.get("apps", "").replace("\\n", "\n").replace("\\r", "\r")
+    heading = "Current active 3D applications:"
+    closing = "\n\r\n\rReal time monitoring available in Orvane!"
+    lines = ["\n\r-app%02d_%s.exe (PID: %d)" % (i, "x" * 90, 9000 + i) for i in range(60)]
+    whole = heading
+    for line in lines:
+        if len(whole) + len(line) + len(closing) > 4095:
+            break
+        whole += line
+    whole += closing
+    if len(whole) >= len(heading + "".join(lines) + closing):
+        fail(f"{machine}: the application list fits; it does not test the cut")
+    if text != whole:
+        fail(f"{machine}: Active 3D Apps ({len(text)} characters) is not the list cut after its last whole line "
+             f"({len(whole)}): ...{text[-160:]!r}")
 
 for f in failures:
     print("FAIL:", f)

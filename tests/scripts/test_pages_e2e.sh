@@ -35,7 +35,11 @@ winepath_of() { echo "Z:${1//\//\\}"; }
 # The NVIDIA machine with the CUDA runtime of a GTX 480 beside its driver.
 cat "$PROFILES/nv-gtx480.ini" "$PROFILES/cuda-gtx480.ini" > "$work/nvidia.ini"
 cp "$PROFILES/amd-hd5870-two-outputs.ini" "$work/amd.ini"
-cp "$PROFILES/mixed.ini" "$work/mixed.ini"
+# The mixed machine runs 60 3D applications with long names: more than the
+# "Active 3D Apps" text holds (names as pages_e2e_check.py expects them).
+apps=$(python3 -c 'print(", ".join("%d:app%02d_%s.exe" % (9000 + i, i, "x" * 90) for i in range(60)))')
+sed -e "s/^apps *=.*/apps = $apps/" "$PROFILES/mixed.ini" > "$work/mixed.ini"
+grep -q "^apps = 9000:app00_" "$work/mixed.ini" || fail "the mixed profile has no apps line"
 clinfo > "$work/clinfo.txt" 2>&1 || true
 
 # Tab headers in the main window's client area.
@@ -61,7 +65,7 @@ run_pages() {
     nvidia | mixed) [ "$kind" = 1 ] || fail "$machine: the engine's primary adapter is of vendor kind '$kind' (sim_registry fixture?)" ;;
     amd) [ "$kind" = 2 ] || fail "amd: the engine's primary adapter is of vendor kind '$kind'" ;;
     esac
-    if [ "$machine" = nvidia ] || [ "$machine" = wine ]; then
+    if [ "$machine" != amd ]; then
         apps_steps="click id=1104
 wait-dialog as=apps_box title=\"Quarvel Info\" timeout=20000
 statics key=apps
