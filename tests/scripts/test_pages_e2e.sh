@@ -80,6 +80,7 @@ wait-window any-process=1 title-contains=Orvane as=monitor timeout=30000
 attach title-contains=Orvane
 menu-text id=32771 key=monitor_mode
 window-size key=monitor_size
+sleep ms=2500
 screenshot file=$work/$machine-monitor.bmp
 close
 wait-exit key=monitor_exit
