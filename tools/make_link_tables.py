@@ -59,8 +59,8 @@ S3 = [("440 GTX", "Chrome 440 GTX", 2), ("430 GT", "Chrome 430 GT", 1)]
 # Review articles placed before a key's search pages.
 EXTRA = {
     "GTX 580": [
-        ("GeForce GTX 580 review", "TechPowerUp", "https://www.techpowerup.com/reviews/NVIDIA/GeForce_GTX_580/"),
-        ("GeForce GTX 580 SLI review", "TechPowerUp", "https://www.techpowerup.com/reviews/NVIDIA/GeForce_GTX_580_SLI/"),
+        ("GeForce GTX 580 review", "TechPowerUp", "https://techpowerup.com/reviews/NVIDIA/GeForce_GTX_580"),
+        ("GeForce GTX 580 SLI review", "TechPowerUp", "https://techpowerup.com/reviews/NVIDIA/GeForce_GTX_580_SLI"),
     ],
 }
 # Rows dropped from a key's search pages to make room for its articles.

@@ -121,8 +121,9 @@ no_process_left nv
 windows=$(value nv windows)
 [ "$(grep -o '#32770' <<< "$windows" | wc -l)" = 1 ] || fail "nv: the splash is still open: $windows"
 
-# Each tab shows its own page and no other: every page has one group of its own.
-declare -A GROUP=([gpu]='1007:Button:"Graphics Adapter / GPU"' [opengl]='1034:Button:"Main Caps"'
+# Each tab shows its own page and no other: every page has one group of its own
+# (the adapter page's group caption names the primary renderer once filled).
+declare -A GROUP=([gpu]='1007:Button:"Primary renderer' [opengl]='1034:Button:"Main Caps"'
     [cuda]='1181:Button:"Core Data"' [opencl]='1193:Button:"Devices"'
     [tools]='1245:Button:"Sytem information"' [about]='1088:Button:"About Quarvel"')
 for tab in gpu opengl cuda opencl tools about; do
