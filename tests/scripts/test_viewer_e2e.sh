@@ -25,6 +25,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
 [ -f "$DRIVER" ] || fail "no $DRIVER"
 [ -f "$PROFILES/nv-gtx480.ini" ] || fail "no profile $PROFILES/nv-gtx480.ini"
+# A copy of the viewer of its own, so that the process checks below never see
+# a quarvel.exe that another test runs at the same time.
+mkdir -p "$work/bin"
+cp "$BIN/quarvel.exe" "$work/bin/quarvel.exe"
+VIEWER=$work/bin/quarvel.exe
 
 # The NVIDIA machine, with its GPU held at 51 degrees so the texts are known.
 sed -e 's/^temp_gpu *=.*/temp_gpu = 51/' -e 's/^core_temp *=.*/core_temp = 51/' \
@@ -54,9 +59,9 @@ check() {
 }
 value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 
-# No quarvel.exe of this build may be left running (Wine may take a moment
+# No quarvel.exe of this run may be left running (Wine may take a moment
 # to reap a process that has ended).
-exe_pattern="^Z:${BIN//\//.}.quarvel\.exe"
+exe_pattern="^Z:${work//\//.}.bin.quarvel\.exe"
 no_process_left() {
     for _ in 1 2 3 4 5 6 7 8 9 10; do
         pgrep -if "$exe_pattern" > /dev/null || return 0
@@ -84,7 +89,7 @@ tab_steps() {
 
 # ---------------------------------------------------------------- NVIDIA machine
 run_viewer nv "
-start exe=$BIN/quarvel.exe cwd=$BIN env=QUARVEL_SIM_PROFILE=$profile_win env=QUARVEL_TEST_SPLASH_MS=3000
+start exe=$VIEWER cwd=$BIN env=QUARVEL_SIM_PROFILE=$profile_win env=QUARVEL_TEST_SPLASH_MS=3000
 wait-dialog as=splash timeout=30000
 text id=1144 key=splash_product
 text id=1143 key=splash_message
@@ -161,7 +166,7 @@ fi
 
 # ---------------------------------------------------------------- no sensor, title-bar close
 run_viewer plain "
-start exe=$BIN/quarvel.exe cwd=$BIN
+start exe=$VIEWER cwd=$BIN
 wait-window as=main title-contains=Brindlo timeout=60000
 sleep ms=2500
 title key=title
@@ -183,7 +188,7 @@ no_process_left plain
 
 # ---------------------------------------------------------------- the engine does not start
 run_viewer noengine "
-start exe=$BIN/quarvel.exe cwd=$BIN env=QUARVEL_TEST_FAIL_ENGINE_INIT=1
+start exe=$VIEWER cwd=$BIN env=QUARVEL_TEST_FAIL_ENGINE_INIT=1
 wait-dialog as=box title=\"Quarvel Error\" timeout=30000
 statics key=box_text
 list-windows key=windows
