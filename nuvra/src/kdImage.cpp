@@ -1,5 +1,7 @@
 #include "nuvra/kdImage.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "nuvra/kd3dsReader.h"
@@ -97,24 +99,99 @@ void kdImage::flipVertical()
     }
 }
 
+kdRgbeResult kdRgbeReader::check(const uint8_t* data, size_t size, int* width, int* height)
+{
+    if (!data || size < 11)
+        return KD_RGBE_NOT_RGBE;
+    if (size > kdImage::kMaxFileBytes)
+        return KD_RGBE_TOO_LARGE;
+    if (std::memcmp(data, "#?RADIANCE\n", 11) != 0 && (size < 7 || std::memcmp(data, "#?RGBE\n", 7) != 0))
+        return KD_RGBE_NOT_RGBE;
+    // Header lines up to an empty line, each at most 1024 bytes.
+    size_t pos = 0;
+    bool formatOk = false;
+    for (;;) {
+        size_t end = pos;
+        while (end < size && data[end] != '\n' && end - pos < 1024)
+            ++end;
+        if (end >= size || data[end] != '\n')
+            return KD_RGBE_BAD_DATA;
+        if (end == pos)
+            break;  // empty line
+        if (end - pos == 22 && std::memcmp(data + pos, "FORMAT=32-bit_rle_rgbe", 22) == 0)
+            formatOk = true;
+        else if (end - pos >= 7 && std::memcmp(data + pos, "FORMAT=", 7) == 0)
+            return KD_RGBE_BAD_DATA;  // another format (XYZ is not read)
+        pos = end + 1;
+    }
+    if (!formatOk)
+        return KD_RGBE_BAD_DATA;
+    pos += 1;
+    // Resolution line: "-Y <height> +X <width>".
+    char line[64] = {};
+    size_t n = 0;
+    while (pos + n < size && data[pos + n] != '\n' && n + 1 < sizeof line) {
+        line[n] = static_cast<char>(data[pos + n]);
+        ++n;
+    }
+    if (pos + n >= size || data[pos + n] != '\n')
+        return KD_RGBE_BAD_DATA;
+    pos += n + 1;
+    long h = 0, w = 0;
+    char tail = 0;
+    if (std::sscanf(line, "-Y %ld +X %ld%c", &h, &w, &tail) != 2)
+        return KD_RGBE_BAD_DATA;
+    if (h <= 0 || w <= 0 || !kdImage::sizeOk(static_cast<int>(std::min(w, 1L << 20)), static_cast<int>(std::min(h, 1L << 20))))
+        return KD_RGBE_TOO_LARGE;
+    // Scanlines.
+    for (long y = 0; y < h; ++y) {
+        if (pos + 4 > size)
+            return KD_RGBE_BAD_DATA;
+        const bool rle = w >= 8 && w < 32768 && data[pos] == 2 && data[pos + 1] == 2 && (data[pos + 2] & 0x80) == 0;
+        if (!rle) {
+            if (size - pos < size_t(w) * 4)
+                return KD_RGBE_BAD_DATA;
+            pos += size_t(w) * 4;
+            continue;
+        }
+        if (((data[pos + 2] << 8) | data[pos + 3]) != w)
+            return KD_RGBE_BAD_DATA;
+        pos += 4;
+        for (int c = 0; c < 4; ++c) {
+            long x = 0;
+            while (x < w) {
+                if (pos >= size)
+                    return KD_RGBE_BAD_DATA;
+                int count = data[pos++];
+                if (count > 128) {
+                    count -= 128;
+                    if (pos >= size || x + count > w)
+                        return KD_RGBE_BAD_DATA;
+                    pos += 1;
+                } else {
+                    if (count == 0 || x + count > w || size - pos < size_t(count))
+                        return KD_RGBE_BAD_DATA;
+                    pos += count;
+                }
+                x += count;
+            }
+        }
+    }
+    if (width) *width = static_cast<int>(w);
+    if (height) *height = static_cast<int>(h);
+    return KD_RGBE_OK;
+}
+
 kdRgbeResult kdRgbeReader::decode(const uint8_t* data, size_t size, kdImage& out)
 {
     out = kdImage();
-    if (!data || size == 0)
-        return KD_RGBE_BAD_DATA;
-    if (size > kdImage::kMaxFileBytes || size > 0x7fffffffu)
+    if (size > 0x7fffffffu)
         return KD_RGBE_TOO_LARGE;
-    const int len = static_cast<int>(size);
-    if (!stbi_is_hdr_from_memory(data, len))
-        return KD_RGBE_NOT_RGBE;
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(data, len, &w, &h, &comp))
-        return KD_RGBE_BAD_DATA;
-    if (!kdImage::sizeOk(w, h))
-        return KD_RGBE_TOO_LARGE;
-    // The pixel data needs at least 4 bytes per texel unless run-length
-    // encoded: stb reports a truncated scanline as a failure.
-    if (!out.decode(data, size))
+    int w = 0, h = 0;
+    kdRgbeResult r = check(data, size, &w, &h);
+    if (r != KD_RGBE_OK)
+        return r;
+    if (!out.decode(data, size) || out.width != w || out.height != h)
         return KD_RGBE_BAD_DATA;
     return KD_RGBE_OK;
 }

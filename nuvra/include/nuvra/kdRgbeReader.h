@@ -21,6 +21,10 @@ enum kdRgbeResult {
 
 class kdRgbeReader {
 public:
+    // Reads the header and walks every scanline (flat or run-length) without
+    // decoding: KD_RGBE_OK only when the pixel data is complete for the
+    // stated size. Sizes are checked before anything is allocated.
+    static kdRgbeResult check(const uint8_t* data, size_t size, int* width, int* height);
     // Decodes RGBE bytes (float RGBA, alpha 1), rows top to bottom.
     static kdRgbeResult decode(const uint8_t* data, size_t size, kdImage& out);
     // Splits a cross picture into six square faces in kdCubeFace order (+x,
