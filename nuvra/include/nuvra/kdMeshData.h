@@ -2,6 +2,7 @@
 // texture coordinates and triangle indices, and the generators of the
 // library's primitive shapes. No OpenGL here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
