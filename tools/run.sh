@@ -4,8 +4,8 @@
 #
 #   tools/run.sh [--sim PROFILE] [PROGRAM [ARGS...]]
 #
-# PROGRAM is a name from build/x86_64/bin without .exe (default: pelicor, the
-# engine's console report). --sim PROFILE runs it against the simulated
+# PROGRAM is a name from build/x86_64/bin without .exe (default: quarvel, the
+# viewer). --sim PROFILE runs it against the simulated
 # vendor runtimes (standins/) with that profile: a path, or a name from
 # standins/profiles such as nv-gtx480.
 set -euo pipefail
@@ -22,7 +22,7 @@ if [ "${1:-}" = "--sim" ]; then
     [ -f "$profile" ] || { echo "no such profile: $2" >&2; exit 2; }
     profile=$(cd "$(dirname "$profile")" && pwd)/$(basename "$profile")
 fi
-program=${1:-pelicor}
+program=${1:-quarvel}
 [ $# -gt 0 ] && shift
 
 "$ROOT/tools/setup.sh" >&2

@@ -13,21 +13,19 @@ namespace quarvel {
 namespace {
 std::atomic<MessageHook> g_hook{nullptr};
 
-// Length of the longest prefix of text, at most limit bytes, that ends on a
-// character boundary of the ANSI code page (a double-byte character is never
-// split).
-size_t cutAtCharacter(const char* text, size_t limit)
+} // namespace
+
+size_t cutAtWholeCharacter(const char* text, size_t limit, unsigned codePage)
 {
     size_t i = 0;
-    while (i < limit) {
-        size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) ? 2 : 1;
+    while (i < limit && text[i]) {
+        size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])) ? 2 : 1;
         if (i + step > limit)
             break;
         i += step;
     }
     return i;
 }
-} // namespace
 
 std::string formatMessageText(const char* format, va_list args)
 {
@@ -43,7 +41,7 @@ std::string formatMessageText(const char* format, va_list args)
     vsnprintf(buffer.data(), buffer.size(), format, args);
     size_t len = static_cast<size_t>(needed);
     if (len > kMessageTextLimit - 1)
-        len = cutAtCharacter(buffer.data(), kMessageTextLimit - 1);
+        len = cutAtWholeCharacter(buffer.data(), kMessageTextLimit - 1, CP_ACP);
     return std::string(buffer.data(), len);
 }
 

@@ -22,6 +22,10 @@ void showMessageV(MessageKind kind, const char* format, va_list args);
 // cross the limit (never inside a double-byte character of the ANSI code page).
 std::string formatMessageText(const char* format, va_list args);
 std::string formatMessageTextf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Length of the longest prefix of text (a zero-terminated text at least limit
+// bytes long) of at most limit bytes that does not end inside a double-byte
+// character of codePage.
+size_t cutAtWholeCharacter(const char* text, size_t limit, unsigned codePage);
 // The box's title ("Quarvel Info", "Quarvel Warning", "Quarvel Error") and
 // the trace level (4, 2, 1).
 const char* messageTitle(MessageKind kind);

@@ -694,16 +694,18 @@ bool Driver::doListWindows(const Step& s, std::string& err) {
 
 bool Driver::doControls(const Step& s, std::string& err) {
     HWND h = nullptr;
-    if (!target(s, h, err)) return false;
+    bool visibleOnly = false;
+    if (!target(s, h, err) || !boolArg(s, "visible", false, visibleOnly, err)) return false;
     std::string out;
     for (HWND c : childWindows(h)) {
+        if (visibleOnly && !IsWindowVisible(c)) continue;
         std::string text;
         windowText(c, text);
         if (!out.empty()) out += "; ";
         out += std::to_string(GetDlgCtrlID(c)) + ":" + className(c) + ":\"" + text + "\"";
     }
     emit(s, "controls", out);
-    return true;
+    return checkExpectations(s, out, err);
 }
 
 bool Driver::doText(const Step& s, std::string& err) {
@@ -1358,6 +1360,38 @@ bool Driver::run(const Step& s, std::string& err) {
             return false;
         }
         emit(s, "close", hexHandle(h));
+        return true;
+    }
+    if (n == "syscommand") {
+        // What the title bar's buttons and the system menu do, sent so that
+        // the window has handled it (WM_SIZE included) when the step ends.
+        static const struct {
+            const char* name;
+            WPARAM command;
+        } commands[] = {{"minimize", SC_MINIMIZE}, {"maximize", SC_MAXIMIZE}, {"restore", SC_RESTORE},
+                        {"close", SC_CLOSE}};
+        if (!target(s, h, err)) return false;
+        const std::string cmd = s.get("cmd", "");
+        WPARAM command = 0;
+        for (const auto& c : commands)
+            if (cmd == c.name) command = c.command;
+        if (!command) {
+            err = "cmd= wants minimize, maximize, restore or close, not \"" + cmd + "\"";
+            return false;
+        }
+        DWORD_PTR answer = 0;
+        if (command == SC_CLOSE) {
+            // Closing ends a modal loop: do not wait for the answer.
+            if (!PostMessageW(h, WM_SYSCOMMAND, command, 0)) {
+                err = lastErrorText("PostMessage");
+                return false;
+            }
+        } else if (!SendMessageTimeoutW(h, WM_SYSCOMMAND, command, 0, SMTO_ABORTIFHUNG,
+                                        static_cast<UINT>(opt_.defaultTimeoutMs), &answer)) {
+            err = lastErrorText("SendMessageTimeout");
+            return false;
+        }
+        emit(s, "syscommand", cmd);
         return true;
     }
     if (n == "kill") {

@@ -1,6 +1,9 @@
-// What the main window and the shell call of the demo framework.
+// What the main window and the shell call of the demo framework, and the
+// launchers every demo goes through.
 #pragma once
 #include <windows.h>
+
+#include "DemoSlot.h"
 
 namespace quarvel {
 
@@ -9,17 +12,89 @@ namespace quarvel {
 // index into GlDemoCatalogue.
 bool startGlDemo(HWND mainWindow, int glIndex);
 // "Start |>" of the OpenCL group: clIndex is an index into ClDemoCatalogue
-// (even GPU, odd CPU), launched with the options dialog.
+// (even GPU, odd CPU), launched with the options dialog. The OpenCL page has
+// stored its device-index choices in the OpenCL settings before.
 bool startClDemo(HWND mainWindow, int clIndex);
 // At the main window's initialisation: starts the first demo whose start
 // option the command line set, without the options dialog.
 bool startDemoFromCommandLine(HWND mainWindow);
-// Shutdown: stopDemo on every slot (each waits at most 100 ms).
-void stopAllDemos();
+// Shutdown: asks every running demo to stop and waits for all their threads
+// together, at most kDemoShutdownWaitMs. True when every thread has ended;
+// false when one still runs: the caller must then leave the process without
+// releasing what a demo thread may still use (engine, 3D engine, demoLock,
+// OpenCL).
+bool stopAllDemos();
+constexpr DWORD kDemoShutdownWaitMs = 5000;
+// True while some demo thread has not ended.
+bool demoThreadsRunning();
 
 // The process-wide critical section of the 3D-engine demos, created at
-// start-up and deleted at exit.
+// start-up and deleted at exit (deletion is skipped while a demo thread
+// still runs).
 void createDemoLock();
 void deleteDemoLock();
+
+// The generic launcher of every OpenGL demo: false when the slot is busy
+// (its previous thread has not ended), the routine or outWindow is missing,
+// the options dialog is cancelled, or the thread cannot be made.
+bool launchDemo(HWND parent, DemoSlot& slot, int catalogueIndex, DemoThreadRoutine routine, HWND* outWindow,
+                bool showOptions);
+
+// The four OpenCL launchers (deviceType 4 GPU, 2 CPU), each bound to its
+// slot, routine and base index in ClDemoCatalogue.
+enum ClDemoKind { kClJulia, kClParticles, kClDeformer, kClPostFx, kClDemoKindCount };
+bool launchClDemo(ClDemoKind kind, HWND parent, int deviceType, bool showOptions);
+bool launchClJuliaDemo(HWND parent, int deviceType, bool showOptions);
+bool launchClParticlesDemo(HWND parent, int deviceType, bool showOptions);
+bool launchClDeformerDemo(HWND parent, int deviceType, bool showOptions);
+bool launchClPostFxDemo(HWND parent, int deviceType, bool showOptions);
+
+// Asks the slot's demo to stop and waits at most 100 ms for its thread. The
+// slot stays busy until the thread has really ended. False when the slot
+// has no thread.
+bool stopDemo(DemoSlot& slot);
+
+// Frees the slot when its thread has ended (closing the handle); true when
+// the slot is free afterwards.
+bool reapDemoSlot(DemoSlot& slot);
+
+INT_PTR CALLBACK demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK startupOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window steps of a launch, replaceable by tests: the options dialog
+// (returns IDOK or another result and the chosen outer size) and the
+// creation of the (hidden) demo window.
+struct LaunchUi {
+    INT_PTR (*runOptions)(HWND parent, int* width, int* height);
+    HWND (*createWindow)(HWND parent);
+};
+// Null restores the real dialogs.
+void setLaunchUi(const LaunchUi* ui);
+
+// The thread routine and slot number of a GL catalogue index (null / 0 out
+// of range) and of an OpenCL demo.
+DemoThreadRoutine glDemoRoutine(int glIndex);
+int glDemoSlotNumber(int glIndex);
+
+// The Start table's requirement check over the facts the engine gives.
+class DemoRequirementFacts {
+public:
+    virtual ~DemoRequirementFacts() = default;
+    virtual bool hasCapability(int cap) const = 0;
+    virtual bool isExtensionSupported(const char* name) const = 0;
+    virtual int maxDrawBuffers() const = 0;
+    virtual int maxVertexTextureImageUnits() const = 0;
+};
+// Null when the demo may start, else the refusal text.
+const char* glDemoRefusal(int glIndex, const DemoRequirementFacts& facts);
+
+// The options dialog's window size field: the integer at the start of the
+// text (0 when there is none), lowered to maxViewport when that is positive
+// and smaller.
+int parseWindowDimension(const char* text, int maxViewport);
+// The size a demo window is really made with: at least 1 x 1.
+int clampWindowDimension(int value);
+// msaaSamples of MSAA combo item (0 "NONE", k the sample count of mode k - 1).
+int msaaSamplesForItem(int item, const int* modeSamples, int modeCount);
 
 } // namespace quarvel

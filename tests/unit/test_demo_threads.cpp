@@ -1,0 +1,363 @@
+// The launcher, the demo window and the thread contract with real windows and
+// threads, and the three raw-OpenGL demos on the machine's OpenGL (under
+// Wine: Mesa's llvmpipe), each in a window of its own made by this test.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MessageBoxes.h"
+#include "ViewerSettings.h"
+#include "demos/framework/BenchmarkLog.h"
+#include "demos/framework/DemoCatalogue.h"
+#include "demos/framework/DemoLauncher.h"
+#include "demos/framework/DemoThread.h"
+#include "demos/gl34/Gl34Demos.h"
+
+using namespace quarvel;
+
+namespace {
+
+// The demo window from an in-memory template (the test program carries no
+// resources): a captioned popup without controls on demoWindowProc.
+HWND makeDemoWindow(HWND parent)
+{
+    alignas(4) WORD buffer[64] = {};
+    DLGTEMPLATE* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t->cx = 200;
+    t->cy = 200;
+    // menu, class and title: three empty words after the header
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t, parent, demoWindowProc, 0);
+}
+
+std::atomic<int> g_optionsCalls{0};
+std::atomic<int> g_windowCalls{0};
+INT_PTR g_optionsResult = IDOK;
+int g_optionsWidth = 0;
+
+INT_PTR fakeOptions(HWND, int* width, int* height)
+{
+    ++g_optionsCalls;
+    if (g_optionsResult == IDOK && g_optionsWidth) {
+        *width = g_optionsWidth;
+        *height = g_optionsWidth;
+    }
+    return g_optionsResult;
+}
+
+HWND countedWindow(HWND parent)
+{
+    ++g_windowCalls;
+    return makeDemoWindow(parent);
+}
+
+const LaunchUi kTestUi = {fakeOptions, countedWindow};
+
+std::vector<std::string> g_errors;
+void collectMessages(MessageKind kind, const char*, const char* text)
+{
+    if (kind == MessageKind::Error)
+        g_errors.push_back(text);
+}
+
+// Pumps this thread's messages until done() or the timeout; true when done.
+template <typename Done>
+bool pumpUntil(Done done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool slotEnded(DemoSlot& slot)
+{
+    return !IsWindow(slot.window) && reapDemoSlot(slot) && !slot.threadHandle;
+}
+
+// A demo that keeps the contract but draws nothing: waits for its stop, or
+// for its release event when it ignores stops.
+HANDLE g_release = nullptr;
+std::atomic<int> g_runs{0};
+void politeDemo(DemoSlot& slot)
+{
+    ++g_runs;
+    demoLoopStart(slot);
+    while (demoFrameBegin(slot)) {
+        Sleep(5);
+        demoFrameEnd(slot);
+    }
+    slot.finished = 1;
+    demoCloseWindows(slot, true);
+}
+void stubbornDemo(DemoSlot& slot)
+{
+    ++g_runs;
+    WaitForSingleObject(g_release, 10000);
+    slot.finished = 1;
+    demoCloseWindows(slot, false);
+}
+
+class DemoThreads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetSettingsToDefaults();
+        setLaunchUi(&kTestUi);
+        setMessageHook(collectMessages);
+        g_errors.clear();
+        g_optionsCalls = 0;
+        g_windowCalls = 0;
+        g_optionsResult = IDOK;
+        g_optionsWidth = 0;
+        g_runs = 0;
+        g_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        snprintf(workDir_, sizeof workDir_, "%squarvel_demo_%lu", dir, GetCurrentProcessId());
+        CreateDirectoryA(workDir_, nullptr);
+        GetCurrentDirectoryA(sizeof oldDir_, oldDir_);
+        SetCurrentDirectoryA(workDir_);
+        DeleteFileA("bench_result.csv");
+    }
+    void TearDown() override
+    {
+        SetEvent(g_release);
+        EXPECT_TRUE(pumpUntil([] { return !demoThreadsRunning(); }, 10000));
+        for (int n = 1; n <= kDemoSlotCount; ++n)
+            if (IsWindow(demoSlot(n)->window))
+                DestroyWindow(demoSlot(n)->window);
+        CloseHandle(g_release);
+        DeleteFileA("bench_result.csv");
+        SetCurrentDirectoryA(oldDir_);
+        RemoveDirectoryA(workDir_);
+        setLaunchUi(nullptr);
+        setMessageHook(nullptr);
+    }
+    char workDir_[MAX_PATH] = {};
+    char oldDir_[MAX_PATH] = {};
+};
+
+std::vector<std::string> readLines(const char* path)
+{
+    std::ifstream f(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> splitPlain(const std::string& row)
+{
+    std::vector<std::string> out;
+    std::stringstream s(row);
+    std::string field;
+    while (std::getline(s, field, ','))
+        out.push_back(field);
+    if (!row.empty() && row.back() == ',')
+        out.push_back("");
+    return out;
+}
+
+TEST_F(DemoThreads, BusySlotIsRefusedUntilItsThreadHasReallyEnded)
+{
+    DemoSlot& slot = *demoSlot(3);
+    HWND window = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, slot, 2, stubbornDemo, &window, false));
+    EXPECT_EQ(g_optionsCalls, 0);
+    EXPECT_EQ(slot.window, window);
+    EXPECT_EQ(slot.stats.minFps, 10000u);
+    HWND second = nullptr;
+    EXPECT_FALSE(launchDemo(nullptr, slot, 2, stubbornDemo, &second, false));
+    // stopDemo waits 100 ms; the thread ignores it and keeps the slot busy
+    EXPECT_TRUE(stopDemo(slot));
+    EXPECT_NE(slot.threadHandle, nullptr);
+    EXPECT_FALSE(launchDemo(nullptr, slot, 2, stubbornDemo, &second, false));
+    EXPECT_EQ(g_runs, 1);
+    SetEvent(g_release);
+    ASSERT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 5000));
+    ResetEvent(g_release);
+    EXPECT_FALSE(stopDemo(slot));  // no thread any more
+    EXPECT_TRUE(launchDemo(nullptr, slot, 2, politeDemo, &second, false));
+    EXPECT_TRUE(stopDemo(slot));
+    EXPECT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 5000));
+}
+
+TEST_F(DemoThreads, CancelledOptionsOrMissingRoutineMakeNothing)
+{
+    DemoSlot& slot = *demoSlot(2);
+    HWND window = nullptr;
+    g_optionsResult = IDCANCEL;
+    EXPECT_FALSE(launchDemo(nullptr, slot, 1, politeDemo, &window, true));
+    EXPECT_EQ(g_optionsCalls, 1);
+    EXPECT_EQ(g_windowCalls, 0);
+    EXPECT_EQ(slot.threadHandle, nullptr);
+    EXPECT_FALSE(launchDemo(nullptr, slot, 1, nullptr, &window, false));
+    EXPECT_FALSE(launchDemo(nullptr, slot, 1, politeDemo, nullptr, false));
+    EXPECT_EQ(g_windowCalls, 0);
+    EXPECT_EQ(window, nullptr);
+    // the OpenCL demos do not exist yet: their launches make nothing
+    EXPECT_FALSE(launchClDemo(kClJulia, nullptr, kClDeviceTypeCpu, false));
+    EXPECT_EQ(g_windowCalls, 0);
+}
+
+TEST_F(DemoThreads, OptionsSizeIsUsedAndNeverBelowOnePixel)
+{
+    DemoSlot& slot = *demoSlot(2);
+    HWND window = nullptr;
+    g_optionsWidth = -7;  // what a typed "-7" would give
+    ASSERT_TRUE(launchDemo(nullptr, slot, 1, politeDemo, &window, true));
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_GE(r.right - r.left, 1);
+    EXPECT_GE(r.bottom - r.top, 1);
+    stopDemo(slot);
+    ASSERT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 5000));
+    g_optionsWidth = 320;
+    ASSERT_TRUE(launchDemo(nullptr, slot, 1, politeDemo, &window, true));
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_EQ(r.bottom - r.top, 320);
+    stopDemo(slot);
+    ASSERT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 5000));
+}
+
+TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
+{
+    HWND a = nullptr, b = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(2), 1, politeDemo, &a, false));
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(3), 2, politeDemo, &b, false));
+    char caption[256] = {};
+    GetWindowTextA(a, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Quarvel - GL 3.x - Illuminated Torus - Initialization in progress...");
+    PostMessageA(a, WM_CHAR, 27, 0);
+    ASSERT_TRUE(pumpUntil([&] { return slotEnded(*demoSlot(2)); }, 5000));
+    EXPECT_TRUE(IsWindow(b));
+    EXPECT_NE(demoSlot(3)->threadHandle, nullptr);
+    EXPECT_EQ(WaitForSingleObject(demoSlot(3)->threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(stopAllDemos());
+    EXPECT_FALSE(demoThreadsRunning());
+}
+
+TEST_F(DemoThreads, ShutdownWaitIsBoundedAndReportsAThreadThatStillRuns)
+{
+    HWND a = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(5), 4, stubbornDemo, &a, false));
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(stopAllDemos());
+    DWORD spent = GetTickCount() - start;
+    EXPECT_GE(spent, kDemoShutdownWaitMs - 100);
+    EXPECT_LT(spent, kDemoShutdownWaitMs + 2000);
+    EXPECT_TRUE(demoThreadsRunning());
+}
+
+// ---------------------------------------------------------------- real demos
+
+struct DemoCase {
+    int glIndex;
+    DemoThreadRoutine routine;
+    const char* testName;
+    const char* captionPart;
+};
+
+void runTimedDemo(const DemoCase& c, int durationMs)
+{
+    DemoSettings& settings = demoSettings();
+    settings.benchDurationMs = static_cast<unsigned>(durationMs);
+    settings.logResults = true;
+    DemoSlot& slot = *demoSlot(glDemoSlotNumber(c.glIndex));
+    HWND window = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, slot, c.glIndex, c.routine, &window, false));
+    std::string lastCaption;
+    bool ended = pumpUntil(
+        [&] {
+            char caption[256] = {};
+            if (IsWindow(window) && GetWindowTextA(window, caption, sizeof caption) && strstr(caption, "FPS="))
+                lastCaption = caption;
+            return slotEnded(slot);
+        },
+        static_cast<DWORD>(durationMs) + 20000);
+    ASSERT_TRUE(ended) << c.testName;
+    for (const std::string& e : g_errors)
+        ADD_FAILURE() << c.testName << ": " << e;
+    ASSERT_TRUE(g_errors.empty());
+    EXPECT_EQ(slot.finished.load(), 1);
+    EXPECT_NE(lastCaption.find(c.captionPart), std::string::npos) << lastCaption;
+    EXPECT_EQ(lastCaption.find("Quarvel - "), 0u) << lastCaption;
+
+    std::vector<std::string> lines = readLines("bench_result.csv");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0] + "\n", std::string(kBenchmarkHeader));
+    std::vector<std::string> f = splitPlain(lines[1]);
+    ASSERT_EQ(f.size(), 19u) << lines[1];
+    EXPECT_EQ(f[7], c.testName);
+    EXPECT_EQ(f[9], std::to_string(slot.viewportWidth));
+    EXPECT_EQ(f[10], std::to_string(slot.viewportHeight));
+    EXPECT_GT(slot.viewportWidth, 0);
+    EXPECT_EQ(f[18], "NULL");
+    int avg = atoi(f[15].c_str()), mn = atoi(f[16].c_str()), mx = atoi(f[17].c_str());
+    EXPECT_GT(avg, 0);
+    EXPECT_LE(mn, avg);
+    EXPECT_GE(mx, avg);
+    printf("%s: %s\n", c.testName, lines[1].c_str());
+}
+
+TEST_F(DemoThreads, TriangleRunsTimedAndLogsOneRow)
+{
+    runTimedDemo({2, triangleDemoThread, "GL3_TriangleOfDeath", "Triangle of Death - ThreadID="}, 2500);
+}
+
+TEST_F(DemoThreads, TorusRunsTimedAndLogsOneRow)
+{
+    runTimedDemo({1, torusDemoThread, "GL3_IlluminatedTorus", "Illuminated Torus - ThreadID="}, 2500);
+}
+
+TEST_F(DemoThreads, TessellationRunsTimedAndLogsOneRow)
+{
+    demoOptions().tessLevelOuter = 100.0f;
+    demoOptions().tessLevelInner = 0.5f;
+    runTimedDemo({0, tessellationDemoThread, "GL4_Tessellation", "Tessellation of Death - ThreadID="}, 2500);
+    // clamped in place to the driver's range (llvmpipe: 64)
+    EXPECT_LE(demoOptions().tessLevelOuter, 64.0f);
+    EXPECT_GE(demoOptions().tessLevelOuter, 32.0f);
+    EXPECT_FLOAT_EQ(demoOptions().tessLevelInner, 1.0f);
+}
+
+TEST_F(DemoThreads, TwoRawDemosRunSideBySide)
+{
+    DemoSettings& settings = demoSettings();
+    settings.benchDurationMs = 2000;
+    settings.logResults = true;
+    HWND a = nullptr, b = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(2), 1, torusDemoThread, &a, false));
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(3), 2, triangleDemoThread, &b, false));
+    ASSERT_TRUE(pumpUntil([] { return slotEnded(*demoSlot(2)) && slotEnded(*demoSlot(3)); }, 30000));
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    std::vector<std::string> lines = readLines("bench_result.csv");
+    ASSERT_EQ(lines.size(), 3u);
+    std::string both = lines[1] + "|" + lines[2];
+    EXPECT_NE(both.find(",GL3_IlluminatedTorus,"), std::string::npos);
+    EXPECT_NE(both.find(",GL3_TriangleOfDeath,"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "Startup.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CommandLine.h"
+#include "CpuSpeed.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "Pelicor.h"
+#include "ViewerSettings.h"
+#include "demos/framework/DemoLauncher.h"
+#include "inventory/Inventory.h"
+#include "nuvra/Nuvra.h"
+#include "pages/PageCommon.h"
+#include "pages/Pages.h"
+#include "quarvel_resource.h"
+
+namespace quarvel {
+
+const char* const kSplashMessage = "Scanning graphics hardware in progress.\n\rPlease wait...";
+const char* const kEngineInitFailedMessage = "Could not initialize Pelicor. Quarvel startup failed. Bye!";
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+// The engine's probe window: origin and size.
+constexpr int kProbeX = 0, kProbeY = 0, kProbeWidth = 64, kProbeHeight = 64;
+
+void fillAppDirectory()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    char drive[_MAX_DRIVE] = {};
+    char directory[_MAX_DIR] = {};
+    if (_splitpath_s(path, drive, sizeof drive, directory, sizeof directory, nullptr, 0, nullptr, 0) != 0)
+        return;
+    snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s%s", drive, directory);
+}
+
+INT_PTR CALLBACK splashProc(HWND splash, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        char text[128];
+        formatSplashProduct(text, sizeof text);
+        SetDlgItemTextA(splash, IDC_SPLASH_PRODUCT, text);
+        SetDlgItemTextA(splash, IDC_SPLASH_MESSAGE, kSplashMessage);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        DestroyWindow(splash);
+        setSplashWindow(nullptr);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+HWND showSplash()
+{
+    HWND splash = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashProc, 0);
+    if (!splash)
+        return nullptr;
+    ShowWindow(splash, SW_SHOW);
+    UpdateWindow(splash);
+    RedrawWindow(splash, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return splash;
+}
+
+int environmentNumber(const char* name)
+{
+    char value[32] = {};
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    if (length == 0 || length >= sizeof value)
+        return 0;
+    return atoi(value);
+}
+
+// Test hook: keeps the splash up (answering its messages) for a while.
+void holdSplash(HWND splash)
+{
+    const int ms = environmentNumber(kSplashHoldVariable);
+    if (ms <= 0 || !splash)
+        return;
+    const DWORD until = GetTickCount() + static_cast<DWORD>(ms);
+    while (static_cast<int>(until - GetTickCount()) > 0) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(splash, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        Sleep(20);
+    }
+}
+
+bool initEngine(Pelicor* engine)
+{
+    if (!engine || environmentNumber(kFailEngineInitVariable) != 0)
+        return false;
+    const ViewerStartupSettings& st = startupSettings();
+    return engine->init(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
+}
+
+// One pass over the GPU list: names, temperatures, driver strings and every
+// performance state (the readings also refresh the engine's stored values).
+void walkGpuList(Pelicor* engine)
+{
+    const int count = engine->getGpuCount();
+    for (int g = 0; g < count; ++g) {
+        engine->getGpuName(g);
+        float gpuC = 0, boardC = 0, memoryC = 0, supplyC = 0;
+        engine->getGpuTemperatures(g, &gpuC, &boardC, &memoryC, &supplyC);
+        engine->getGpuDriverString(g);
+        const int states = engine->getPerfStateCount(g);
+        for (int s = 0; s < states; ++s) {
+            int id = 0;
+            float gpuMHz = 0, memMHz = 0, shaderMHz = 0, volts = 0;
+            engine->getPerfState(g, s, &id, &gpuMHz, &memMHz, &shaderMHz, &volts);
+        }
+    }
+}
+
+void shutdownViewer(Pelicor* engine)
+{
+    stopAllDemos();
+    destroyExtensionListWindow();
+    releaseClInventory();
+    clearClApi();
+    viewerCpuSpeedMHz();  // the measurement thread reads the engine: wait for it
+    engine->shutdown();
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+        nuvra->shutdown(nullptr);
+    deleteDemoLock();
+    releaseCudaInventory();
+}
+
+} // namespace
+
+void formatSplashProduct(char* out, size_t size)
+{
+    snprintf(out, size, "%s %d.%d.%d", kProductName, kVersionMajor, kVersionMinor, kVersionPatch);
+}
+
+void initViewerDefaults()
+{
+    resetSettingsToDefaults();
+    fillAppDirectory();
+    // Nuvra's trace log lives in the viewer's folder.
+    if (startupSettings().appDirectory[0]) {
+        char path[MAX_PATH];
+        snprintf(path, sizeof path, "%s%s", startupSettings().appDirectory,
+                 Kalidor_nsp::kdTraceMgr::kDefaultLogFile);
+        if (Kalidor_nsp::kdTraceMgr* trace = Kalidor_nsp::kdTraceMgr::getInstance())
+            trace->setLogFile(path);
+    }
+    createCaptionBrush();
+    createDemoLock();
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    demoSettings().cpuCount = info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+int viewerMain(HINSTANCE instance, const char* commandLine)
+{
+    initViewerDefaults();
+
+    g_instance = instance;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    HWND splash = showSplash();
+    setSplashWindow(splash);
+    holdSplash(splash);
+
+    parseCommandLine(commandLine);
+
+    Pelicor* engine = Pelicor::getInstance();
+    if (!initEngine(engine)) {
+        if (splash && IsWindow(splash))
+            DestroyWindow(splash);
+        setSplashWindow(nullptr);
+        showError("%s", kEngineInitFailedMessage);
+        return 0;
+    }
+    limitDemoWindowSize(engine->getMaxViewportSize());
+    engine->sortGpusByBusId();
+    walkGpuList(engine);
+    viewerCpuSpeedMHz();
+
+    if (startupSettings().openClProbeEnabled)
+        probeOpenCl();
+    probeCuda();
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+        nuvra->startup(startupSettings().glMajor, startupSettings().glMinor, nullptr);
+    startupSettings().isVistaFlag = engine->isVista();
+    startupSettings().physxVersion = engine->getPhysxVersion();
+    setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
+
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
+
+    shutdownViewer(engine);
+    return 0;
+}
+
+} // namespace quarvel

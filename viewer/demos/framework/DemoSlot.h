@@ -1,0 +1,82 @@
+// The demo slots: fifteen of them for the process lifetime, one demo per slot
+// at a time. A slot is written by its launcher (UI thread) and afterwards only
+// by its demo thread, except stopRequested (UI thread) and the thread handle
+// (launcher and stopDemo, UI thread).
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "DemoTimer.h"
+
+namespace quarvel {
+
+struct DemoInfo;
+struct DemoSlot;
+
+// A demo's thread entry, given its slot. The routine returns when the demo
+// has closed its window; the thread then ends with code 0.
+using DemoThreadRoutine = void (*)(DemoSlot& slot);
+
+constexpr int kDemoSlotCount = 15;
+
+// Time split of the frame loop, measured when the environment variable
+// QUARVEL_DEMO_PROFILE names a file (the benchmark script sets it): counter
+// ticks spent between the start of drawing and the end of present (the GL
+// driver's share) against the whole loop.
+struct FrameProfile {
+    bool enabled = false;
+    int64_t loopTicks = 0;
+    int64_t glTicks = 0;
+    int64_t frameStart = 0;
+    int64_t glStart = 0;
+    uint32_t frames = 0;
+};
+
+struct DemoSlot {
+    DemoTimer timer;
+    DWORD threadId = 0;
+    HANDLE threadHandle = nullptr;
+    int demoId = 0;
+    std::atomic<int> stopRequested{0};
+    std::atomic<int> finished{0};
+    HWND window = nullptr;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    int msaaSamples = 0;
+    std::atomic<int> windowReady{0};
+    FrameStats stats = {};
+
+    // Set by the launcher for the thread: the entry routine, the catalogue
+    // entry the demo was launched as, and the main window it may close.
+    DemoThreadRoutine routine = nullptr;
+    const DemoInfo* info = nullptr;
+    HWND mainWindow = nullptr;
+    // The multisample count the demo's surface really got (the MSAA column of
+    // the benchmark row).
+    int msaaReported = 0;
+    FrameProfile profile;
+    // The demo's own data (owned and released by the demo thread).
+    void* demoData = nullptr;
+
+    // Puts every field back to its initial value (a launch does this first).
+    void reset();
+};
+
+// Slot 1 .. 15 (the numbering of the catalogue); null outside that range.
+DemoSlot* demoSlot(int number);
+
+// Last mouse position over any demo window (client pixels, y downwards),
+// written by the UI thread.
+struct DemoMousePos {
+    std::atomic<int> x{0};
+    std::atomic<int> y{0};
+};
+extern DemoMousePos demoMousePos;
+
+// The 3D-engine demos' process-wide lock and their CPU spreading counter.
+CRITICAL_SECTION* demoLock();
+extern int spreadCounter;
+
+} // namespace quarvel

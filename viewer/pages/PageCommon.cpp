@@ -1,0 +1,79 @@
+#include "pages/PageCommon.h"
+
+namespace quarvel {
+
+namespace {
+CaptionColours g_captionColours = {RGB(0, 0, 0), RGB(255, 255, 255)};
+HBRUSH g_captionBrush = nullptr;
+
+bool listed(const int* ids, size_t count, int id)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (ids[i] == id)
+            return true;
+    return false;
+}
+} // namespace
+
+CaptionColours captionColoursForVendor(int vendorKind)
+{
+    switch (vendorKind) {
+    case 1: return {RGB(255, 255, 255), RGB(0, 150, 0)};
+    case 2: return {RGB(255, 255, 255), RGB(210, 0, 0)};
+    default: return {RGB(0, 0, 0), RGB(255, 255, 255)};
+    }
+}
+
+void setCaptionColours(const CaptionColours& colours) { g_captionColours = colours; }
+const CaptionColours& captionColours() { return g_captionColours; }
+
+void createCaptionBrush()
+{
+    if (!g_captionBrush)
+        g_captionBrush = CreateSolidBrush(kCaptionBrushColour);
+}
+
+HBRUSH captionBrush()
+{
+    createCaptionBrush();
+    return g_captionBrush;
+}
+
+ControlStyle controlStyle(const PageStyle& style, int controlId)
+{
+    if (listed(style.captionGroups, style.captionGroupCount, controlId))
+        return ControlStyle::Caption;
+    if (listed(style.valueFields, style.valueFieldCount, controlId))
+        return ControlStyle::ValueField;
+    return ControlStyle::Default;
+}
+
+bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result)
+{
+    if (message == WM_ERASEBKGND) {
+        if (style.erasesBackground)
+            return false;
+        *result = TRUE;
+        return true;
+    }
+    if (message != WM_CTLCOLORSTATIC)
+        return false;
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    switch (controlStyle(style, id)) {
+    case ControlStyle::Caption:
+        SetTextColor(dc, g_captionColours.text);
+        SetBkColor(dc, g_captionColours.background);
+        *result = reinterpret_cast<INT_PTR>(captionBrush());
+        return true;
+    case ControlStyle::ValueField:
+        SetTextColor(dc, kValueFieldColour);
+        SetBkMode(dc, TRANSPARENT);
+        *result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace quarvel

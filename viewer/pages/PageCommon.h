@@ -1,0 +1,49 @@
+// What every page of the main window shares: the caption colours chosen once
+// from the primary adapter's vendor, the caption brush, the value-field
+// colour, and the answer to the static-colour and background-erase requests.
+// A page lists its caption groups and value fields as data (PageStyle) and
+// passes its colour and erase messages to handlePageStyleMessage.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+namespace quarvel {
+
+struct CaptionColours {
+    COLORREF text;
+    COLORREF background;
+};
+
+// Vendor kind 1 (NVIDIA): white on green; 2 (AMD/ATI): white on red; any
+// other: black on white.
+CaptionColours captionColoursForVendor(int vendorKind);
+constexpr COLORREF kValueFieldColour = RGB(60, 60, 180);
+constexpr COLORREF kCaptionBrushColour = RGB(200, 200, 200);
+
+// Chosen once at start-up; the process-wide pair the pages use.
+void setCaptionColours(const CaptionColours& colours);
+const CaptionColours& captionColours();
+// The solid 200, 200, 200 brush behind group captions (created at start-up,
+// never released).
+void createCaptionBrush();
+HBRUSH captionBrush();
+
+enum class ControlStyle { Default, Caption, ValueField };
+
+struct PageStyle {
+    const int* captionGroups;
+    size_t captionGroupCount;
+    const int* valueFields;
+    size_t valueFieldCount;
+    bool erasesBackground;  // false: erase answered as done, nothing painted
+};
+
+ControlStyle controlStyle(const PageStyle& style, int controlId);
+
+// Answers WM_CTLCOLORSTATIC and WM_ERASEBKGND by the page's style. Returns
+// true when the message was handled; *result is then the dialog procedure's
+// answer.
+bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+} // namespace quarvel
