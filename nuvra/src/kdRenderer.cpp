@@ -581,6 +581,18 @@ kdFont* kdRenderer::createFont(const char* face, int pointSize)
             glDeleteLists(f->m_listBase, 256);
         f->m_listBase = 0;
         trace(KD_TRACE_WARNING, "font %s: glyphs not made, text is not drawn", f->m_face);
+    } else {
+        // Characters without a glyph (the space) must still move the raster
+        // position by their advance; some GL drivers give them none.
+        const unsigned blanks[] = {' ', 0xA0};
+        for (unsigned ch : blanks) {
+            INT advance = 0;
+            if (GetCharWidth32A(dc, ch, ch, &advance) && advance > 0) {
+                glNewList(f->m_listBase + ch, GL_COMPILE);
+                glBitmap(0, 0, 0, 0, static_cast<GLfloat>(advance), 0, nullptr);
+                glEndList();
+            }
+        }
     }
     SelectObject(dc, old);
     DeleteObject(font);
