@@ -212,14 +212,14 @@ void kdFont::draw()
     if (!m_listBase || m_text.empty() || !t_current)
         return;
     glColor4fv(m_color);
-    const int baseline = m_y + m_pixelHeight;
-    const int h = t_current->getHeight();
-    if (glWindowPos2i)
-        glWindowPos2i(m_x, h - baseline);
-    else
-        glRasterPos2i(m_x, h - baseline);
-    glListBase(m_listBase);
-    glCallLists(static_cast<GLsizei>(m_text.size()), GL_UNSIGNED_BYTE, m_text.c_str());
+    const int baseline = t_current->getHeight() - (m_y + m_pixelHeight);
+    int x = m_x;
+    for (unsigned char ch : m_text) {
+        if (glWindowPos2i)
+            glWindowPos2i(x, baseline);
+        glCallList(m_listBase + ch);
+        x += m_advance[ch] > 0 ? m_advance[ch] : m_pixelHeight / 2;
+    }
 }
 
 // --- renderer -----------------------------------------------------------------
@@ -581,19 +581,13 @@ kdFont* kdRenderer::createFont(const char* face, int pointSize)
             glDeleteLists(f->m_listBase, 256);
         f->m_listBase = 0;
         trace(KD_TRACE_WARNING, "font %s: glyphs not made, text is not drawn", f->m_face);
-    } else {
-        // Characters without a glyph (the space) must still move the raster
-        // position by their advance; some GL drivers give them none.
-        const unsigned blanks[] = {' ', 0xA0};
-        for (unsigned ch : blanks) {
-            INT advance = 0;
-            if (GetCharWidth32A(dc, ch, ch, &advance) && advance > 0) {
-                glNewList(f->m_listBase + ch, GL_COMPILE);
-                glBitmap(0, 0, 0, 0, static_cast<GLfloat>(advance), 0, nullptr);
-                glEndList();
-            }
-        }
     }
+    // Advances of every character: text is placed character by character,
+    // so glyphs without pixels (the space) still take their room.
+    INT widths[256] = {};
+    if (GetCharWidth32A(dc, 0, 255, widths))
+        for (int i = 0; i < 256; ++i)
+            f->m_advance[i] = static_cast<short>(widths[i]);
     SelectObject(dc, old);
     DeleteObject(font);
     return f;

@@ -90,6 +90,7 @@ private:
     int m_size = 10;
     unsigned m_listBase = 0;
     int m_pixelHeight = 12;
+    short m_advance[256] = {};
     std::string m_text;
     int m_x = 0, m_y = 0;
     float m_color[4] = {1, 1, 1, 1};
