@@ -10,7 +10,8 @@
 #     while the first run may still be ending: the demo window shows the fur
 #     cube on its background with the logo in the bottom-right corner
 #     (screenshot <build>/screenshots/fur-demo.png), then closes on request;
-#     the viewer quits normally.
+#     the viewer quits normally;
+#  3. the viewer closed while the demo draws exits cleanly.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -63,7 +64,7 @@ PY
 
 # 2. From the main window.
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
-wait-window title-contains=Quarvel timeout=60000 as=main
+wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
 click-at x=40 y=448
 keys seq=\"down down down enter\"
@@ -100,4 +101,14 @@ at_least "fur cube in the middle" "$(share Center 120x120+0+0 "$orange_or_dark")
 at_least "background picture" "$(share Center 0x0+0+0 "$blue")" 0.05
 at_least "statistics lines" "$(share NorthWest 220x70+6+26 "$white")" 0.01
 [ ! -f "$work/cwd/bench_result.csv" ] || [ "$(wc -l < "$work/cwd/bench_result.csv")" -eq 2 ] || fail "a row without logging"
+
+# 3. The viewer closed while the demo draws: the demo stops, the engine is
+#    released after its last frame, the viewer exits cleanly.
+drive quit "start exe=$BIN/quarvel.exe cwd=$work/cwd args=/start_demo_gl2_furry_cube
+wait-window title-contains=ThreadID timeout=60000 as=demo
+wait-window title-contains=Brindlo timeout=20000 as=main
+sleep ms=3000
+use win=main
+close
+wait-exit timeout=60000 expect=0"
 echo "PASS"
