@@ -132,7 +132,12 @@ void walkGpuList(Pelicor* engine)
 
 void shutdownViewer(Pelicor* engine)
 {
-    stopAllDemos();
+    if (!stopAllDemos()) {
+        // A demo thread outlived the bounded wait: it may still use the
+        // engine, the 3D engine, the demo lock or OpenCL, so none of them is
+        // released under it; the process ends here.
+        ExitProcess(0);
+    }
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
