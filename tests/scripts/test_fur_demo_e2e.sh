@@ -11,7 +11,8 @@
 #     cube on its background with the logo in the bottom-right corner
 #     (screenshot <build>/screenshots/fur-demo.png), then closes on request;
 #     the viewer quits normally;
-#  3. the viewer closed while the demo draws exits cleanly.
+#  3. the viewer closed while the demo draws exits cleanly;
+#  4. a viewer without media beside it refuses the demo with its message.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -111,4 +112,18 @@ sleep ms=3000
 use win=main
 close
 wait-exit timeout=60000 expect=0"
+
+# 4. A viewer folder without the media refuses the demo with its message,
+#    even when the working directory holds them (the media are not looked up
+#    in the working directory).
+mkdir -p "$work/nomedia"
+cp "$BIN/quarvel.exe" "$work/nomedia/"
+drive nomedia "start exe=$work/nomedia/quarvel.exe cwd=$BIN args=/start_demo_gl2_furry_cube
+wait-dialog title=\"Quarvel Error\" timeout=60000 as=box
+statics contains=\"Could not load fur color texture. Fur Benchmark startup failed.\"
+click id=1
+wait-gone win=box
+wait-window title-contains=Brindlo timeout=20000 as=main
+close
+wait-exit timeout=30000 expect=0"
 echo "PASS"
