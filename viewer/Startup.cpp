@@ -13,6 +13,7 @@
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoLauncher.h"
+#include "demos/framework/DemoSlot.h"
 #include "inventory/Inventory.h"
 #include "nuvra/Nuvra.h"
 #include "pages/PageCommon.h"
@@ -143,8 +144,14 @@ void shutdownViewer(Pelicor* engine)
     clearClApi();
     viewerCpuSpeedMHz();  // the measurement thread reads the engine: wait for it
     engine->shutdown();
-    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
+        // An OpenGL 2 demo thread that outlived the stop wait may still be in
+        // a frame: the 3D engine is released only between its engine calls
+        // (it then sees its stop request and only releases).
+        EnterCriticalSection(demoLock());
         nuvra->shutdown(nullptr);
+        LeaveCriticalSection(demoLock());
+    }
     deleteDemoLock();
     releaseCudaInventory();
 }

@@ -1,6 +1,6 @@
 #include "nuvra/Kalidor.h"
 
-#include "nuvra/kdTraceMgr.h"
+#include "nuvra/Nuvra.h"
 
 namespace Kalidor_nsp {
 
@@ -19,6 +19,18 @@ int Kalidor::shutdown(void* /*params*/)
     if (!m_started)
         return 0;
     m_started = false;
+    // Objects first (they refer to materials, textures and shaders), then
+    // what they use; render windows last.
+    if (kdSceneMgr* s = kdSceneMgr::getInstance())
+        s->destroyAll();
+    if (kdRenderTargetMgr* rt = kdRenderTargetMgr::getInstance())
+        rt->destroyAll();
+    if (kdMaterialMgr* m = kdMaterialMgr::getInstance())
+        m->destroyAll();
+    if (kdGPUShaderMgr* g = kdGPUShaderMgr::getInstance())
+        g->destroyAll();
+    if (kdTextureMgr* t = kdTextureMgr::getInstance())
+        t->destroyAll();
     if (kdTraceMgr* trace = kdTraceMgr::getInstance()) {
         trace->logTrace(KD_TRACE_INFO, "Nuvra shut down");
         trace->close();

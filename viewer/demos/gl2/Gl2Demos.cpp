@@ -1,9 +1,11 @@
 #include "Gl2Demos.h"
 
+#include "FurDemo.h"
+
 namespace quarvel {
 
-// The OpenGL 2 demos are not part of the viewer yet.
-DemoThreadRoutine gl2FurryCubeDemoThread = nullptr;
+// The OpenGL 2 demos not written yet are null (their launch returns false).
+DemoThreadRoutine gl2FurryCubeDemoThread = furDemoThread;
 DemoThreadRoutine gl2HdrDofDemoThread = nullptr;
 DemoThreadRoutine gl2InstancingDemoThread = nullptr;
 DemoThreadRoutine gl2SoftShadowsDemoThread = nullptr;
