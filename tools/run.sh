@@ -30,10 +30,17 @@ program=${1:-quarvel}
 
 exe=$ROOT/build/x86_64/bin/$program.exe
 [ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
+prefix=()
 if [ -n "$profile" ]; then
     export WINEPATH=$ROOT/build/x86_64/standins
     export QUARVEL_SIM_PROFILE=$profile
+    # A simulated OpenCL runtime replaces Wine's own in a prefix of its own
+    # (standins/README.md).
+    if grep -q '^\[opencl\]' "$profile"; then
+        prefix=(--prefix "$("$ROOT/tools/opencl-standin-prefix.sh" "$ROOT/build/x86_64")")
+        export WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n"
+    fi
 fi
 # Programs look for their media and write their logs in the current folder.
 cd "$(dirname "$exe")"
-exec "$ROOT/tools/wine-run" "$exe" "$@"
+exec "$ROOT/tools/wine-run" "${prefix[@]}" "$exe" "$@"

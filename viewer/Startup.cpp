@@ -196,10 +196,12 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }
+    // The CPU speed takes a second to measure and nothing before the report
+    // or the validation needs it: measured beside the rest of the start-up.
+    startCpuSpeedMeasurement();
     limitDemoWindowSize(engine->getMaxViewportSize());
     engine->sortGpusByBusId();
     walkGpuList(engine);
-    viewerCpuSpeedMHz();
 
     if (startupSettings().openClProbeEnabled)
         probeOpenCl();

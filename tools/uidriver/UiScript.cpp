@@ -39,6 +39,8 @@ std::vector<StepSpec> buildSpecs() {
         {"menu-items", "", "win" + checks, "every command item of the window's menu as id:text"},
         {"command", "id", "win notify key", "post WM_COMMAND (menu command or control notification)"},
         {"click", "id", "win key", "click a button by id (BM_CLICK)"},
+        {"select", "id index", "win key", "select item index of a combo or list box and notify its parent"},
+        {"enabled", "id", "win" + checks, "whether a control is enabled: 1 or 0"},
         {"click-at", "x y", "win button double via key", "click at client coordinates"},
         {"keys", "seq", "win via key", "send key chords, e.g. seq=\"alt+? enter\""},
         {"type", "text", "win via key", "type text into the focused control"},

@@ -136,6 +136,20 @@ std::vector<HWND> childWindows(HWND parent) {
     return out;
 }
 
+// A control by id: a direct child, else a descendant (the controls of a tab
+// page inside the window), a visible one before a hidden one, since pages
+// may reuse ids.
+HWND findControl(HWND parent, int id) {
+    if (HWND c = GetDlgItem(parent, id)) return c;
+    HWND hidden = nullptr;
+    for (HWND c : childWindows(parent)) {
+        if (GetDlgCtrlID(c) != id) continue;
+        if (IsWindowVisible(c)) return c;
+        if (!hidden) hidden = c;
+    }
+    return hidden;
+}
+
 bool captureScreen(const RECT& r, Image& img) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
@@ -712,7 +726,7 @@ bool Driver::doText(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -749,7 +763,7 @@ bool Driver::doItems(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long id = 0;
     if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
-    HWND c = GetDlgItem(h, static_cast<int>(id));
+    HWND c = findControl(h, static_cast<int>(id));
     if (!c) {
         err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
@@ -1324,7 +1338,7 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "command") {
         long long notify = 0;
         if (!target(s, h, err) || !intArg(s, "id", 0, v, err) || !intArg(s, "notify", 0, notify, err)) return false;
-        HWND ctrl = s.has("notify") ? GetDlgItem(h, static_cast<int>(v)) : nullptr;
+        HWND ctrl = s.has("notify") ? findControl(h, static_cast<int>(v)) : nullptr;
         if (!PostMessageW(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(v), static_cast<WORD>(notify)),
                           reinterpret_cast<LPARAM>(ctrl))) {
             err = lastErrorText("PostMessage");
@@ -1335,7 +1349,7 @@ bool Driver::run(const Step& s, std::string& err) {
     }
     if (n == "click") {
         if (!target(s, h, err) || !intArg(s, "id", 0, v, err)) return false;
-        HWND ctrl = GetDlgItem(h, static_cast<int>(v));
+        HWND ctrl = findControl(h, static_cast<int>(v));
         if (!ctrl) {
             err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
             return false;
@@ -1347,6 +1361,47 @@ bool Driver::run(const Step& s, std::string& err) {
         }
         emit(s, "click", std::to_string(v));
         return true;
+    }
+    if (n == "select") {
+        long long index = 0;
+        if (!target(s, h, err) || !intArg(s, "id", 0, v, err) || !intArg(s, "index", 0, index, err)) return false;
+        HWND ctrl = findControl(h, static_cast<int>(v));
+        if (!ctrl) {
+            err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
+            return false;
+        }
+        const bool combo = iequals(className(ctrl), "ComboBox");
+        if (!combo && !iequals(className(ctrl), "ListBox")) {
+            err = "control " + std::to_string(v) + " is a " + className(ctrl) + ", not a list box or combo box";
+            return false;
+        }
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(ctrl, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0,
+                                 SMTO_NORMAL, gMessageTimeoutMs, &got) ||
+            static_cast<LONG_PTR>(got) != index) {
+            err = "control " + std::to_string(v) + " has no item " + std::to_string(index);
+            return false;
+        }
+        // The selection-change notification a user's choice sends (CBN_SELCHANGE
+        // and LBN_SELCHANGE are both 1), posted to the control's parent.
+        if (!PostMessageW(GetParent(ctrl), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(v), 1),
+                          reinterpret_cast<LPARAM>(ctrl))) {
+            err = lastErrorText("PostMessage");
+            return false;
+        }
+        emit(s, "select", std::to_string(v) + ":" + std::to_string(index));
+        return true;
+    }
+    if (n == "enabled") {
+        if (!target(s, h, err) || !intArg(s, "id", 0, v, err)) return false;
+        HWND ctrl = findControl(h, static_cast<int>(v));
+        if (!ctrl) {
+            err = "no control with id " + std::to_string(v) + " in window " + hexHandle(h);
+            return false;
+        }
+        const std::string state = IsWindowEnabled(ctrl) ? "1" : "0";
+        emit(s, ("enabled." + std::to_string(v)).c_str(), state);
+        return checkExpectations(s, state, err);
     }
     if (n == "focus") {
         if (!target(s, h, err) || !foreground(h, err)) return false;
