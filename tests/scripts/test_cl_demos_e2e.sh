@@ -10,7 +10,11 @@
 #  - the main window's OpenCL combo box and Start button: each GPU entry is
 #    refused with its message and opens no demo window (there is no GPU
 #    device here); the CPU particles start through the options dialog;
-#  - a GPU start from the command line is refused the same way;
+#  - a GPU start from the command line is refused the same way; with the
+#    stand-in OpenCL runtime (a GPU platform without context entry points) a
+#    GPU start reaches the demo, which ends with its context message;
+#  - the deformer's sine workload with its check writes the check sum of its
+#    last frame to opencl_sincossum.txt;
 #  - a copy of the program whose media folder holds a particle kernel with a
 #    syntax error: the "(kernel ERROR)" row and the build-log box; without
 #    the Julia kernel file: the Julia demo's "Where is the OpenCL kernel" box.
@@ -115,16 +119,19 @@ size="/demo_win_width=400 /demo_win_height=400"
 # ---------------------------------------------------------------- CPU runs from the start options
 expected=()
 for demo in particles julia postfx deformer; do
+    extra=""
     case $demo in
     # the particles first cover the window and gather round the centre
     # within a dozen frames: their picture is taken later
     particles) caption="Particles"; name=CL_Particles; distinct=2; share=0.995; later=2000 ;;
     julia) caption="4D Quaternion Julia"; name=CL_Julia4D; distinct=40; share=0.9; later=0 ;;
     postfx) caption="PostFX"; name=CL_PostFX; distinct=40; share=0.9; later=0 ;;
-    deformer) caption="Surface Deformer"; name="CL_SurfaceDeformer(X=511_Z=511_sin=0)"; distinct=40; share=0.9; later=0 ;;
+    # the deformer with a sine workload and its check: 255 x 511 segments
+    deformer) caption="Surface Deformer"; name="CL_SurfaceDeformer(X=255_Z=511_sin=2)"; distinct=40; share=0.9; later=0
+        extra="/cl_surface_segs_x=255 /cl_kernel_workload_sin=2 /cl_kernel_workload_sin_do_check" ;;
     esac
     run_driver "cpu-$demo" "
-start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_$demo /cl_cpu /cl_duration=4000 /cl_log_results /close_app_end_of_demo $size\"
+start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_$demo /cl_cpu /cl_duration=4000 /cl_log_results /close_app_end_of_demo $size $extra\"
 wait-window as=demo title-contains=\"OpenCL CPU - $caption - FPS=\" timeout=60000
 title key=caption
 sleep ms=$later
@@ -140,6 +147,18 @@ wait-exit expect=0 timeout=60000
 done
 check_rows bench_result.csv "${expected[@]}"
 rm -f bench_result.csv
+# The deformer's check sum of its last frame: every vertex adds two loops of
+# sqrt(cos(pi x)^2 + sin(pi y)^2) = 2 (x, y whole numbers), 256 x 512 vertices.
+[ -f opencl_sincossum.txt ] || fail "no opencl_sincossum.txt"
+python3 - <<'PY' || fail "opencl_sincossum.txt: $(cat opencl_sincossum.txt)"
+import re
+lines = open("opencl_sincossum.txt").read().splitlines()
+assert len(lines) == 1, lines
+value = float(re.fullmatch(r"sum = (-?[0-9]+\.[0-9]{6})", lines[0]).group(1))
+assert abs(value - 2 * 256 * 512) <= 0.01 * 2 * 256 * 512, value
+print("check sum:", lines[0])
+PY
+rm -f opencl_sincossum.txt
 
 # ---------------------------------------------------------------- the main window: GPU refused, CPU started
 steps="start exe=$BIN/quarvel.exe cwd=$work args=\"/cl_log_results /cl_duration=3000 /close_app_end_of_demo $size\"
@@ -193,6 +212,27 @@ check gpu-cli text 'OpenCL GPU not supported on the selected platform.\n\rBye...
 [[ "$(value gpu-cli windows)" != *"[ThreadID="* ]] || fail "the GPU start made a demo window"
 [ ! -f bench_result.csv ] || fail "a refused GPU start wrote a row: $(cat bench_result.csv)"
 no_process_left gpu-cli
+
+# ---------------------------------------------------------------- the stand-in runtime's GPU
+# The simulated runtime (standins/opencl) has NVIDIA's platform with a GPU
+# but no context entry point: a GPU start passes the launcher's check and
+# the demo ends with the context message, error 0, and no row.
+SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD") || fail "no OpenCL stand-in prefix"
+"$ROOT/tools/wine-session" start "$SIM" >/dev/null 2>&1
+profile="Z:${ROOT//\//\\}\\standins\\profiles\\cl-two-platforms.ini"
+printf '%s\n' "start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_gpu /cl_log_results /close_app_end_of_demo $size\" env=WINEDLLOVERRIDES=mscoree,mshtml=;opencl=n env=QUARVEL_SIM_PROFILE=$profile
+wait-dialog as=box title=\"Quarvel Error\" timeout=60000
+statics key=text
+click id=1
+wait-exit expect=0 timeout=30000" > "$work/standin.script"
+status=0
+WINEPATH=$BUILD/standins WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n" \
+    "$ROOT/tools/wine-run" --prefix "$SIM" "$DRIVER" --timeout 30000 --script "$work/standin.script" > "$work/standin.txt" 2>&1 ||
+    status=$?
+"$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1
+[ "$status" = 0 ] || { cat "$work/standin.txt"; fail "stand-in run: the driver failed"; }
+check standin text 'OpenCL GPU context creation failed (CL error = 0). Bye...'
+[ ! -f bench_result.csv ] || fail "a run that failed before its loop wrote a row: $(cat bench_result.csv)"
 
 # ---------------------------------------------------------------- broken and missing kernel files
 app=$work/app
