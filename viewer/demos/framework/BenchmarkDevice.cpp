@@ -1,8 +1,8 @@
-// The device columns of the benchmark row. The inventory's device records
-// (ClDeviceInfo) are read here once their definition is part of the viewer;
-// until then every row takes the short format, as for a machine without a
-// device of the logged type.
+// The device columns of the benchmark row, from the inventory's device
+// records (ClDeviceInfo).
 #include "BenchmarkDevice.h"
+
+#include <cstdio>
 
 #include "inventory/ClInventory.h"
 
@@ -15,8 +15,11 @@ bool describeBenchmarkDevice(int deviceType, BenchmarkDevice* out)
     const ClDeviceInfo* device = deviceType == 2 ? clFirstCpuDevice(0) : clFirstGpuDevice(0);
     if (!device)
         return false;
-    // The record's fields are not visible to this file yet: report no device.
-    return false;
+    snprintf(out->name, sizeof out->name, "%s", device->name);
+    out->computeUnits = device->maxComputeUnits;
+    out->clockMHz = device->maxClockMHz;
+    snprintf(out->driverVersion, sizeof out->driverVersion, "%s", device->driverVersion);
+    return true;
 }
 
 } // namespace quarvel

@@ -438,6 +438,7 @@ bool runLaunch(HWND parent, DemoSlot& slot, DemoThreadRoutine routine, bool show
     slot.routine = routine;
     slot.info = currentDemoInfo();
     slot.mainWindow = parent;
+    slot.fromCommandLine = !showOptions;
 
     DWORD threadId = 0;
     HANDLE thread = CreateThread(nullptr, 0, demoThreadEntry, &slot, CREATE_SUSPENDED, &threadId);

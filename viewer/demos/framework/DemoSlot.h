@@ -53,6 +53,8 @@ struct DemoSlot {
     DemoThreadRoutine routine = nullptr;
     const DemoInfo* info = nullptr;
     HWND mainWindow = nullptr;
+    // Started by its command-line option (no options dialog).
+    bool fromCommandLine = false;
     // The multisample count the demo's surface really got (the MSAA column of
     // the benchmark row).
     int msaaReported = 0;

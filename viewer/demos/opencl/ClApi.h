@@ -37,6 +37,17 @@ typedef cl_bitfield cl_mem_flags;
 typedef cl_uint cl_program_build_info;
 typedef cl_uint cl_kernel_work_group_info;
 typedef intptr_t cl_context_properties;
+// Declared here first, so that the handle types stay ours even where an
+// OpenGL header has declared global structs of the same names before
+// (glext.h's _cl_context and _cl_event).
+struct _cl_platform_id;
+struct _cl_device_id;
+struct _cl_context;
+struct _cl_command_queue;
+struct _cl_mem;
+struct _cl_program;
+struct _cl_kernel;
+struct _cl_event;
 typedef struct _cl_platform_id* cl_platform_id;
 typedef struct _cl_device_id* cl_device_id;
 typedef struct _cl_context* cl_context;

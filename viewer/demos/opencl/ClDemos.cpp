@@ -2,10 +2,9 @@
 
 namespace quarvel {
 
-// The OpenCL demos are not part of the viewer yet.
-DemoThreadRoutine clJuliaDemoThread = nullptr;
-DemoThreadRoutine clParticlesDemoThread = nullptr;
-DemoThreadRoutine clDeformerDemoThread = nullptr;
-DemoThreadRoutine clPostFxDemoThread = nullptr;
+DemoThreadRoutine clJuliaDemoThread = &runClJuliaDemo;
+DemoThreadRoutine clParticlesDemoThread = &runClParticlesDemo;
+DemoThreadRoutine clDeformerDemoThread = &runClDeformerDemo;
+DemoThreadRoutine clPostFxDemoThread = &runClPostFxDemo;
 
 } // namespace quarvel
