@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 
+#include <windows.h>
+
 #include "demos/gl2/HdrDofDemo.h"
 #include "demos/gl2/InstancingDemo.h"
-#include "nuvra/kdMath.h"
+#include "nuvra/Nuvra.h"
 
 using namespace quarvel;
 
@@ -225,4 +227,56 @@ TEST(HdrDof, SettingsTapsAndPyramid)
         EXPECT_EQ(hdrDofPyramidSize(1024, level), want1024[level]);
         EXPECT_EQ(hdrDofPyramidSize(1000, level), want1000[level]);
     }
+}
+
+// On a real context (Wine's WGL on llvmpipe): the instancing stage ends up
+// compiled and linked for every vendor code, also where the vendor's own
+// variant is rejected (no version line and gl_InstanceID: GLSL 1.10 has no
+// instance id), and nothing is reported then.
+TEST(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
+{
+    using namespace Kalidor_nsp;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GiShaderTest";
+    RegisterClassA(&wc);
+    HWND wnd = CreateWindowA("GiShaderTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
+    kdRenderer* r = kdRenderer::getInstance();
+    kdRenderWindow* win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
+    ASSERT_NE(win, nullptr);
+    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
+
+    // The vendor-2 variant alone is refused by this driver ...
+    char src[8192];
+    ASSERT_TRUE(giInstancingVertexSource(0, KD_VENDOR_AMD, 64, src, sizeof src));
+    kdGPUShader* raw = gm->createGPUShader("raw");
+    ASSERT_NE(raw, nullptr);
+    EXPECT_NE(raw->loadVertexShaderFromMemory(src, 0), 0) << "GLSL 1.10 took gl_InstanceID";
+    EXPECT_STRNE(raw->getVertexShaderLog(), "");
+    gm->destroyGPUShader(raw);
+
+    // ... yet the routine gives a linked shader for it and for the others.
+    const int maxComponents = win->getHardwareCaps()->getMaxVertexUniformComponents();
+    for (int vendor : {KD_VENDOR_AMD, KD_VENDOR_NVIDIA, KD_VENDOR_OTHER}) {
+        Gl2Error err;
+        const int g = giInstancesPerDraw(maxComponents, vendor);
+        kdGPUShader* s = giCreateInstancingShader(vendor, g, err);
+        ASSERT_NE(s, nullptr) << "vendor " << vendor << ": " << (err.noteCount ? err.notes[0] : "");
+        EXPECT_EQ(err.noteCount, 0);
+        ASSERT_TRUE(gl2BindEffectShader(s, err)) << err.notes[0];
+        EXPECT_GE(s->getUniformLocation("position"), 0);
+        EXPECT_GE(s->getUniformLocation("rotation"), 0);
+        s->unbind();
+        gm->destroyGPUShader(s);
+    }
+
+    // A stage that does not compile: the box text, no shader left behind.
+    Gl2Error err;
+    EXPECT_EQ(gl2CreateEffectShader("Broken", "void main() { gl_Position = nope; }\n", "void main() {}\n", err), nullptr);
+    ASSERT_EQ(err.noteCount, 1);
+    EXPECT_EQ(std::string(err.notes[0]).rfind("[Broken] Vertex Shader Error: ", 0), 0u) << err.notes[0];
+    EXPECT_EQ(gm->getGPUShaderByName("Broken"), nullptr);
+    r->destroyRenderWindow(win);
+    DestroyWindow(wnd);
 }

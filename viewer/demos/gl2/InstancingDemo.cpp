@@ -178,9 +178,9 @@ void setLightUniforms(kdGPUShader* s, const AsteroidBelt& belt)
     s->setUniform1i("colorMap", 0);
 }
 
-// "GIEffectInstancing": the vendor's variant, else the first one the driver
-// compiles; when none does, the vendor variant's log is reported.
-kdGPUShader* createInstancingShader(int vendor, int instances, Gl2Error& err)
+}  // namespace
+
+kdGPUShader* giCreateInstancingShader(int vendor, int instances, Gl2Error& err)
 {
     kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
     kdGPUShader* s = gm ? gm->createGPUShader("GIEffectInstancing") : nullptr;
@@ -216,6 +216,8 @@ kdGPUShader* createInstancingShader(int vendor, int instances, Gl2Error& err)
     }
     return s;
 }
+
+namespace {
 
 bool loadTexture(const char* relative, float anisotropy, kdTexture*& out)
 {
@@ -295,7 +297,7 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     d.camera->setViewParams(kdVec3(0, 50, 180), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
 
     // Shaders: the instancing one must link; Phong and belt may fail alone.
-    d.instancing = createInstancingShader(vendor, belt.instancesPerDraw, err);
+    d.instancing = giCreateInstancingShader(vendor, belt.instancesPerDraw, err);
     if (!d.instancing)
         return err.set("Could not create effect shaders.");
     if (!gl2BindEffectShader(d.instancing, err))

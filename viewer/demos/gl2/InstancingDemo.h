@@ -52,6 +52,12 @@ const char* giRequirementError(const DemoRequirementFacts& facts);
 // or when out is too small.
 bool giInstancingVertexSource(int variant, int gpuVendor, int instances, char* out, size_t outSize);
 
+// "GIEffectInstancing" with the Phong pixel stage: the vendor's variant,
+// else the first further variant the driver compiles; when none does, the
+// box "[GIEffectInstancing] Vertex Shader Error: %s" with the vendor
+// variant's log goes to err and the result is null.
+Kalidor_nsp::kdGPUShader* giCreateInstancingShader(int gpuVendor, int instances, Gl2Error& err);
+
 // The effect shader routine: creates the GPU shader `name` and compiles
 // both stages. A stage that does not compile adds the box "[%s] Vertex
 // Shader Error: %s" (or "Pixel") to err, writes it to the engine trace as a
