@@ -63,7 +63,11 @@ for got, want in zip(rows[1:], ["GL_GeometryInstancing", "GL_HDR_DoF"]):
     print("row:", got)
 PY
 
-# 2. From the main window's combo box.
+# 2. From the main window's combo box, in a copy of the viewer with its media
+# (the engine's trace then lands beside that copy alone).
+mkdir -p "$work/app"
+cp "$BIN/quarvel.exe" "$work/app/"
+cp -r "$BIN/media" "$work/app/"
 start_from_combo() {  # start_from_combo DOWNS SHOT
     printf '%s\n' "use win=main
 click-at x=40 y=448
@@ -78,7 +82,7 @@ screenshot file=$work/$2.bmp
 close win=demo
 wait-gone win=demo timeout=60000"
 }
-drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
+drive window "start exe=$work/app/quarvel.exe cwd=$work/cwd
 wait-window title-contains=Quarvel timeout=60000 as=main
 wait-idle
 $(start_from_combo "home down down down down down" gi)
@@ -126,4 +130,29 @@ between() {  # between WHAT VALUE MIN MAX
     python3 -c "import sys; sys.exit(0 if float('$3') <= float('$2') <= float('$4') else 1)" || fail "$1: $2 not in [$3, $4]"
     echo "$1: $2"
 }
+grey='(max(r,max(g,b))>0.15 && max(r,max(g,b))-min(r,min(g,b))<0.2) ? 1 : 0'
+dark='(max(r,max(g,b))<0.15) ? 1 : 0'
+white='(r>0.85 && g>0.85 && b>0.85) ? 1 : 0'
+glass='(min(r,min(g,b))>0.55) ? 1 : 0'
+sky='(b>r+0.1 && b>0.5) ? 1 : 0'
+# Asteroids around a planet: the opaque grey planet in the middle, the belt
+# of grey rocks across the lower part, dark space with stars above, the
+# statistics and asteroid lines.
+between "planet in the middle" "$(share gi Center 100x100+0+0 "$grey")" 0.6 1
+between "asteroid belt below" "$(share gi South 580x150+0+40 "$grey")" 0.35 1
+between "space above" "$(share gi North 580x60+0+120 "$dark")" 0.7 1
+between "statistics and asteroid lines" "$(share gi NorthWest 520x80+6+26 "$white")" 0.01 0.5
+# The knot and the torus: a bright glassy object over the sky-blue and brown
+# environment, a picture of many colours (not a blank or flat window).
+for s in hdr torus; do
+    between "$s: glass object" "$(share $s Center 300x300+0+0 "$glass")" 0.2 0.95
+    between "$s: environment sky" "$(share $s Center 0x0+0+0 "$sky")" 0.05 0.9
+    between "$s: colours" "$(convert "$work/$s.bmp" -format %k info:)" 5000 1000000
+    between "$s: statistics lines" "$(share $s NorthWest 220x70+6+26 "$white")" 0.01 0.6
+done
+# The engine's trace beside each copy: the torus run missed the model, the
+# window run (whole media) drew the knot and met no warning or error.
+grep -q "knot.3DS not loaded" "$work/noknot/nuvra_log.txt" || fail "the torus run did not miss the knot model"
+[ -f "$work/app/nuvra_log.txt" ] || fail "no trace beside the viewer"
+if grep -E "WARNING|ERROR" "$work/app/nuvra_log.txt"; then fail "warnings or errors in the window run's trace"; fi
 echo PASS
