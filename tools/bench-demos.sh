@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Frame rates of the raw-OpenGL demos under Wine, and how each frame's time
-# splits between the GL driver and the framework's own work.
+# Frame rates of the raw-OpenGL demos and the OpenGL 2 demos under Wine, and
+# how each frame's time splits between the GL driver and the framework's own
+# work.
 #
 #   tools/bench-demos.sh [-b BUILD_DIR] [--seconds N] [--no-build]
 #
 # Every available demo runs once in quarvel.exe at 600 x 600 for --seconds
-# (default 10) as a timed benchmark with its row logged: the torus and the
-# triangle through their start options, the tessellation demo (which has
+# (default 10) as a timed benchmark with its row logged: the torus, the
+# triangle, the HDR depth-of-field and the instancing demos through their
+# start options, the tessellation demo (which has
 # none) through the main window's Start button driven by uidriver.exe. The
 # demos run with QUARVEL_DEMO_PROFILE set, so each also records its frame
 # loop's time and, inside it, the time from the start of drawing to the end
@@ -59,6 +61,12 @@ for demo in torus triangle; do
     log "GL 3 $demo: $SECONDS_RUN s"
     $RUN "$BIN/quarvel.exe" /start_demo_gl3_$demo $common >/dev/null 2>&1 || log "$demo: quarvel.exe failed"
 done
+# OpenGL 2 demos on Nuvra: their "GL ms" also holds the demo's and Nuvra's
+# own calls made while drawing.
+for demo in gl2_hdr_dof gl2_gi; do
+    log "GL 2 ${demo#gl2_}: $SECONDS_RUN s"
+    $RUN "$BIN/quarvel.exe" /start_demo_$demo $common >/dev/null 2>&1 || log "$demo: quarvel.exe failed"
+done
 log "GL 4 tessellation: $SECONDS_RUN s"
 cat > tess.script <<SCRIPT
 start exe=$BIN/quarvel.exe cwd=$work args="$common"
@@ -84,7 +92,8 @@ with open("demo_profile.csv") as f:
         profile[name] = (int(frames), float(loop_ms), float(gl_ms))
 print("%-22s %9s %7s %7s %8s | %10s %10s %10s %7s" % (
     "demo", "size", "avg FPS", "min FPS", "max FPS", "frame ms", "GL ms", "own ms", "own %"))
-for name in ("GL4_Tessellation", "GL3_IlluminatedTorus", "GL3_TriangleOfDeath"):
+for name in ("GL4_Tessellation", "GL3_IlluminatedTorus", "GL3_TriangleOfDeath", "GL_HDR_DoF",
+             "GL_GeometryInstancing"):
     if name not in rows:
         print("%-22s (no result)" % name)
         continue

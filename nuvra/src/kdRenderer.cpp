@@ -491,7 +491,8 @@ void kdRenderer::drawMeshInstanced(kdMesh* mesh)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMultMatrixf(mesh->getAbsoluteTransform().m);
-    mesh->drawElements(m_instances < 2 ? 2 : m_instances);
+    // One instance is a plain draw (gl_InstanceID 0), never two.
+    mesh->drawElements(m_instances < 1 ? 1 : m_instances);
     glPopMatrix();
 }
 

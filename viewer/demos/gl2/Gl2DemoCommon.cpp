@@ -42,6 +42,17 @@ bool Gl2Error::set(const char* format, ...)
     return false;
 }
 
+void Gl2Error::note(const char* format, ...)
+{
+    if (noteCount >= kMaxNotes)
+        return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(notes[noteCount], sizeof notes[noteCount], format, args);
+    va_end(args);
+    ++noteCount;
+}
+
 void gl2SeedRandom(uint32_t seed)
 {
     t_randomState = seed;
@@ -246,6 +257,8 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc)
         }
         // The lock ends here: a message below blocks this thread only.
     }
+    for (int i = 0; i < err.noteCount; ++i)
+        showError("%s", err.notes[i]);
     if (!ready) {
         slot.demoData = nullptr;
         desc.destroy(data);

@@ -28,10 +28,16 @@ struct Gl2DemoObjects {
     int firstFrame = 0;
 };
 
-// A set-up failure's message (empty: fail without a message).
+// A set-up failure's message (empty: fail without a message), and error
+// boxes a set-up asks for on its way (a shader's compile or link log); the
+// thread frame shows the boxes, then the failure, after leaving the lock.
 struct Gl2Error {
     char text[1024] = {};
     bool set(const char* format, ...) __attribute__((format(printf, 2, 3)));  // returns false
+    static constexpr int kMaxNotes = 8;
+    char notes[kMaxNotes][1024] = {};
+    int noteCount = 0;
+    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));  // dropped past kMaxNotes
 };
 
 // One OpenGL 2 demo as the thread frame runs it. The demo's data derives from
