@@ -73,7 +73,7 @@ sleep ms=300
 click id=1111
 wait-dialog timeout=20000 as=options
 click id=1
-wait-window title-contains=ThreadID any-process=1 timeout=60000 as=demo
+wait-window title-contains=\"Furry Cube - [ThreadID\" any-process=1 timeout=60000 as=demo
 sleep ms=8000
 screenshot file=$work/fur.bmp
 close win=demo
