@@ -1,6 +1,11 @@
 #include "Gl2Demos.h"
 
 #include "FurDemo.h"
+#include "PointSpriteDemo.h"
+#include "SimpleTorusDemo.h"
+#include "SoftShadowsDemo.h"
+#include "ToonDemo.h"
+#include "VtfDemo.h"
 
 namespace quarvel {
 
@@ -8,10 +13,10 @@ namespace quarvel {
 DemoThreadRoutine gl2FurryCubeDemoThread = furDemoThread;
 DemoThreadRoutine gl2HdrDofDemoThread = nullptr;
 DemoThreadRoutine gl2InstancingDemoThread = nullptr;
-DemoThreadRoutine gl2SoftShadowsDemoThread = nullptr;
-DemoThreadRoutine gl2PointSpritesDemoThread = nullptr;
-DemoThreadRoutine gl2DisplacementDemoThread = nullptr;
-DemoThreadRoutine gl2ToonDemoThread = nullptr;
-DemoThreadRoutine gl2SimpleTorusDemoThread = nullptr;
+DemoThreadRoutine gl2SoftShadowsDemoThread = softShadowsDemoThread;
+DemoThreadRoutine gl2PointSpritesDemoThread = pointSpriteDemoThread;
+DemoThreadRoutine gl2DisplacementDemoThread = vtfDemoThread;
+DemoThreadRoutine gl2ToonDemoThread = toonDemoThread;
+DemoThreadRoutine gl2SimpleTorusDemoThread = simpleTorusDemoThread;
 
 } // namespace quarvel
