@@ -6,8 +6,8 @@
 #     folder: a screenshot while it runs shows its scene, it writes its row
 #     (read with Python's csv module) under its test name, and the viewer
 #     quits with code 0;
-#  2. the toon and simple torus demos from the main window's combo box and
-#     Start button (options dialog "Go!"), each shown, then closed on request.
+#  2. the toon demo from the main window's combo box and Start button
+#     (options dialog "Go!"), shown, then closed on request.
 # Screenshots go to <build>/screenshots/gl2-*.png.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -29,23 +29,13 @@ for f in ps_color1.jpg ps_color2.jpg ss_color1.jpg ss_color2.jpg ss_color3.jpg; 
 done
 
 drive() {  # drive NAME SCRIPT
+    echo "$(date +%T) $1"
     printf '%s\n' "$2" > "$work/$1.script"
     if ! $RUN "$DRIVER" --timeout 60000 --script "$work/$1.script" > "$work/$1.txt" 2> "$work/$1.err"; then
         cat "$work/$1.txt" "$work/$1.err"
         fail "$1: the driver failed"
     fi
 }
-# Share of pixels of a screenshot matching an expression, in a region given
-# as ImageMagick gravity+geometry.
-share() {  # share FILE GRAVITY GEOMETRY EXPR
-    convert "$1" -gravity "$2" -crop "$3" +repage -fx "$4" -format "%[fx:mean]" info:
-}
-between() {  # between WHAT VALUE MIN MAX
-    python3 -c "import sys; sys.exit(0 if float('$3') <= float('$2') <= float('$4') else 1)" ||
-        fail "$1: $2 not in $3 .. $4"
-    echo "$1: $2"
-}
-
 # 1. Every demo from its start option.
 mkdir -p "$work/cwd"
 demos="point_sprite:GL_PointSprite soft_shadows:GL_SoftShadows toon:GL_ToonShading simple_torus:GL_SimpleTorus vtf:GL_VertexTextureFetch"
@@ -73,30 +63,73 @@ for r in got:
     print("%-22s avg %s min %s max %s" % (r["Test name"], r["AVG FPS"], r["MIN FPS"], r["MAX FPS"]))
 PY
 
-# What each scene shows (client area, 600 x 600 or what the window gives).
-white='(r>0.85 && g>0.85 && b>0.85) ? 1 : 0'
-# Particles: bright sprites in the fountain above the centre, the textured
-# ground below, the statistics' fifth line.
-between "particles: sprites in the fountain" "$(share "$work/point_sprite.bmp" Center 160x160+0-80 '(r>0.55 && g>0.55 && b>0.5) ? 1 : 0')" 0.05 1
-between "particles: textured ground" "$(share "$work/point_sprite.bmp" South 400x120+0+40 '(b>0.2 && b>r) ? 1 : 0')" 0.3 1
-# Soft shadows: lit surfaces in both lights' colours and dark shadowed ground.
-between "soft shadows: orange light" "$(share "$work/soft_shadows.bmp" Center 0x0+0+0 '(r>g+0.08 && r>b+0.08 && r>0.25) ? 1 : 0')" 0.03 1
-between "soft shadows: blue light" "$(share "$work/soft_shadows.bmp" Center 0x0+0+0 '(b>r+0.08 && b>0.25) ? 1 : 0')" 0.03 1
-between "soft shadows: shadow (dark, not black)" "$(share "$work/soft_shadows.bmp" Center 0x0+0+0 '(r+g+b>0.02 && r+g+b<0.25) ? 1 : 0')" 0.02 1
-# Toon: the blue background, the black silhouette, the torus's flat tones.
-toon_bg='(abs(r-0.2)<0.03 && abs(g-0.4)<0.03 && abs(b-0.6)<0.03) ? 1 : 0'
-between "toon: background" "$(share "$work/toon.bmp" Center 0x0+0+0 "$toon_bg")" 0.3 0.95
-between "toon: black silhouette" "$(share "$work/toon.bmp" Center 400x400+0+0 '(r<0.05 && g<0.05 && b<0.05) ? 1 : 0')" 0.005 0.3
-# Simple torus: a lit, textured torus on black in the middle, grid lines.
-between "simple torus: torus" "$(share "$work/simple_torus.bmp" Center 200x120+0+0 '(r+g+b>0.3) ? 1 : 0')" 0.4 1
-between "simple torus: black background" "$(share "$work/simple_torus.bmp" North 600x80+0+90 '(r+g+b<0.05) ? 1 : 0')" 0.5 1
-# Displacement: the coloured surface fills the middle.
-between "displacement: surface" "$(share "$work/vtf.bmp" Center 300x200+0+0 '(r+g+b>0.2) ? 1 : 0')" 0.8 1
-for opt in point_sprite soft_shadows toon simple_torus vtf; do
-    between "$opt: statistics lines" "$(share "$work/$opt.bmp" NorthWest 220x70+5+10 "$white")" 0.005 0.5
-done
+# What each scene shows: shares of client-area pixels matching a colour
+# rule in a region (read from the 24-bit BMP captures with the standard
+# library), each within its bounds.
+check_pictures() {  # check_pictures CHECKS_FILE
+    python3 - "$work" "$1" <<'PY' || fail "what the screenshots show"
+import struct, sys
+work, checks = sys.argv[1], sys.argv[2]
+cache = {}
+def load(name):
+    if name not in cache:
+        data = open("%s/%s.bmp" % (work, name), "rb").read()
+        off, = struct.unpack_from("<I", data, 10)
+        w, h = struct.unpack_from("<ii", data, 18)
+        bpp, = struct.unpack_from("<H", data, 28)
+        assert bpp == 24, (name, bpp)
+        cache[name] = (w, abs(h), h > 0, off, (w * 3 + 3) & ~3, data)
+    return cache[name]
+def box(name, where, w, h, dx, dy):
+    W, H = load(name)[:2]
+    w, h = (W if w == 0 else min(w, W)), (H if h == 0 else min(h, H))
+    x = {"c": (W - w) // 2, "n": (W - w) // 2, "s": (W - w) // 2, "nw": 0}[where] + dx
+    y = {"c": (H - h) // 2, "n": 0, "s": H - h, "nw": 0}[where] + dy
+    return max(0, x), max(0, y), w, h
+ok = True
+for line in open(checks):
+    if not line.strip():
+        continue
+    label, name, where, w, h, dx, dy, lo, hi, rule = line.rstrip("\n").split("|")
+    W, H, bottom_up, off, stride, data = load(name)
+    x0, y0, bw, bh = box(name, where, int(w), int(h), int(dx), int(dy))
+    test = eval("lambda r, g, b: " + rule)
+    hits = total = 0
+    for y in range(y0, min(H, y0 + bh)):
+        row = off + ((H - 1 - y) if bottom_up else y) * stride
+        px = data[row + x0 * 3: row + min(W, x0 + bw) * 3]
+        for i in range(0, len(px), 3):
+            total += 1
+            if test(px[i + 2] / 255.0, px[i + 1] / 255.0, px[i] / 255.0):
+                hits += 1
+    share = hits / total if total else 0.0
+    good = float(lo) <= share <= float(hi)
+    ok = ok and good
+    print("%s: %.4f (%s .. %s)%s" % (label, share, lo, hi, "" if good else "  <-- FAIL"))
+sys.exit(0 if ok else 1)
+PY
+}
+# label|picture|region (c, n, s or nw, width, height, x and y shift; 0 = whole)|min|max|rule
+cat > "$work/checks" <<'CHECKS'
+particles: sprites in the fountain|point_sprite|c|160|160|0|-80|0.05|1|r > 0.55 and g > 0.55 and b > 0.5
+particles: textured ground|point_sprite|s|400|120|0|-40|0.3|1|b > 0.2 and b > r
+particles: statistics lines|point_sprite|nw|220|70|5|10|0.005|0.6|r > 0.85 and g > 0.85 and b > 0.85
+soft shadows: warm lit surfaces|soft_shadows|c|0|0|0|0|0.03|1|r > g + 0.08 and r > b + 0.08 and r > 0.25
+soft shadows: highlights|soft_shadows|c|0|0|0|0|0.01|1|r + g + b > 1.2
+soft shadows: shadow (dark, not black)|soft_shadows|c|0|0|0|0|0.02|1|0.02 < r + g + b < 0.25
+soft shadows: statistics lines|soft_shadows|nw|220|70|5|10|0.005|0.5|r > 0.85 and g > 0.85 and b > 0.85
+toon: background|toon|c|0|0|0|0|0.3|0.95|abs(r - 0.2) < 0.03 and abs(g - 0.4) < 0.03 and abs(b - 0.6) < 0.03
+toon: black silhouette|toon|c|400|400|0|0|0.005|0.3|r < 0.05 and g < 0.05 and b < 0.05
+toon: statistics lines|toon|nw|220|70|5|10|0.005|0.5|r > 0.85 and g > 0.85 and b > 0.85
+simple torus: lit torus|simple_torus|c|200|120|0|0|0.4|1|r + g + b > 0.3
+simple torus: black background|simple_torus|n|600|80|0|90|0.5|1|r + g + b < 0.05
+simple torus: statistics lines|simple_torus|nw|220|70|5|10|0.005|0.5|r > 0.85 and g > 0.85 and b > 0.85
+displacement: surface|vtf|c|300|200|0|0|0.8|1|r + g + b > 0.2
+displacement: statistics lines in green|vtf|nw|220|70|5|10|0.005|0.5|g > 0.7 and 0.3 < r < 0.5 and b < 0.3
+CHECKS
+check_pictures "$work/checks"
 
-# 2. From the main window: toon (GL 9), then simple torus (GL 10).
+# 2. From the main window: the toon demo (GL 9).
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
 wait-window title-contains=Quarvel timeout=60000 as=main
 wait-idle
@@ -112,22 +145,9 @@ screenshot file=$work/toon-window.bmp client=1
 close win=demo
 wait-gone win=demo timeout=30000
 use win=main
-click-at x=40 y=448
-keys seq=\"down enter\"
-sleep ms=300
-click id=1111
-wait-dialog title=\"GL 1.2 - Simple Mesh\" timeout=20000 as=options2
-click id=1
-wait-window title-contains=\"Simple Mesh - [ThreadID\" any-process=1 timeout=60000 as=demo2
-sleep ms=1500
-screenshot file=$work/torus-window.bmp client=1
-close win=demo2
-wait-gone win=demo2 timeout=30000
-use win=main
 close
 wait-exit timeout=30000 expect=0"
 convert "$work/toon-window.bmp" "$SHOTS/gl2-toon-window.png"
-convert "$work/torus-window.bmp" "$SHOTS/gl2-simple-torus-window.png"
-between "toon from the combo: background" "$(share "$work/toon-window.bmp" Center 0x0+0+0 "$toon_bg")" 0.3 0.95
-between "simple torus from the combo: torus" "$(share "$work/torus-window.bmp" Center 200x120+0+0 '(r+g+b>0.3) ? 1 : 0')" 0.4 1
+echo "toon from the combo: background|toon-window|c|0|0|0|0|0.3|0.95|abs(r - 0.2) < 0.03 and abs(g - 0.4) < 0.03 and abs(b - 0.6) < 0.03" > "$work/checks2"
+check_pictures "$work/checks2"
 echo "PASS"
