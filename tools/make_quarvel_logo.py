@@ -90,8 +90,8 @@ def scaled(table):
     return [max(1, min(255, (q * scale + 50) // 100)) for q in table]
 
 
-def huffman_codes(spec):
-    bits, values = spec
+def huffman_codes(table):
+    bits, values = table
     codes, code, k = {}, 0, 0
     for length in range(1, 17):
         for _ in range(bits[length - 1]):
@@ -192,8 +192,8 @@ def encode_jpeg(rows):
     out += segment(0xDB, bytes([1]) + bytes(cq[ZIGZAG[i]] for i in range(64)))
     sof = bytes([8]) + SIZE.to_bytes(2, "big") + SIZE.to_bytes(2, "big") + bytes([3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1])
     out += segment(0xC0, sof)
-    for cls_id, spec in ((0x00, DC_LUMA), (0x10, AC_LUMA), (0x01, DC_CHROMA), (0x11, AC_CHROMA)):
-        out += segment(0xC4, bytes([cls_id]) + bytes(spec[0]) + bytes(spec[1]))
+    for cls_id, table in ((0x00, DC_LUMA), (0x10, AC_LUMA), (0x01, DC_CHROMA), (0x11, AC_CHROMA)):
+        out += segment(0xC4, bytes([cls_id]) + bytes(table[0]) + bytes(table[1]))
     out += segment(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0]))
     out += writer.out
     out += b"\xFF\xD9"

@@ -1,5 +1,7 @@
 // The CPU-speed measurement (a second of counting) runs on a worker thread
-// begun right after the engine starts; the first reader waits for it.
+// begun right after the engine starts; the first reader waits for it. Read the
+// speed only through viewerCpuSpeedMHz() (not the engine's getCpuSpeedMHz()
+// nor startupSettings().cpuSpeedMHz directly): the worker writes both.
 #pragma once
 
 namespace quarvel {

@@ -13,6 +13,7 @@
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoLauncher.h"
+#include "demos/framework/DemoSlot.h"
 #include "inventory/Inventory.h"
 #include "nuvra/Nuvra.h"
 #include "pages/PageCommon.h"
@@ -131,14 +132,25 @@ void walkGpuList(Pelicor* engine)
 
 void shutdownViewer(Pelicor* engine)
 {
-    stopAllDemos();
+    if (!stopAllDemos()) {
+        // A demo thread outlived the bounded wait: it may still use the
+        // engine, the 3D engine, the demo lock or OpenCL, so none of them is
+        // released under it; the process ends here.
+        ExitProcess(0);
+    }
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
     viewerCpuSpeedMHz();  // the measurement thread reads the engine: wait for it
     engine->shutdown();
-    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
+        // An OpenGL 2 demo thread that outlived the stop wait may still be in
+        // a frame: the 3D engine is released only between its engine calls
+        // (it then sees its stop request and only releases).
+        EnterCriticalSection(demoLock());
         nuvra->shutdown(nullptr);
+        LeaveCriticalSection(demoLock());
+    }
     deleteDemoLock();
     releaseCudaInventory();
 }
@@ -191,10 +203,12 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }
+    // The CPU speed takes a second to measure and nothing before the report
+    // or the validation needs it: measured beside the rest of the start-up.
+    startCpuSpeedMeasurement();
     limitDemoWindowSize(engine->getMaxViewportSize());
     engine->sortGpusByBusId();
     walkGpuList(engine);
-    viewerCpuSpeedMHz();
 
     if (startupSettings().openClProbeEnabled)
         probeOpenCl();

@@ -132,7 +132,8 @@ void kdHardwareCaps::read()
 
 // --- render window ------------------------------------------------------------
 
-bool kdRenderWindow::create(HWND__* hwnd, int w, int h, int colorBits, int depthBits, int stencilBits, int samples, int buffering, int swapInterval)
+bool kdRenderWindow::create(HWND__* hwnd, int w, int h, int colorBits, int depthBits, int stencilBits, int samples, int buffering, int swapInterval,
+                            HGLRC__* share)
 {
     m_hwnd = hwnd;
     m_width = w;
@@ -169,9 +170,10 @@ bool kdRenderWindow::create(HWND__* hwnd, int w, int h, int colorBits, int depth
         trace(KD_TRACE_ERROR, "OpenGL context not created %s", "");
         return false;
     }
-    // Objects (textures, buffers, shaders) are shared between the windows.
-    kdRenderer* r = kdRenderer::getInstance();
-    (void)r;
+    // Objects (textures, buffers, shaders) are shared between the windows;
+    // the new context must never have been current for that.
+    if (share && !wglShareLists(share, m_rc))
+        trace(KD_TRACE_WARNING, "render window: %s", "objects not shared with the other windows");
     if (!wglMakeCurrent(m_dc, m_rc))
         return false;
     if (glewInit() != GLEW_OK) {
@@ -247,19 +249,12 @@ kdRenderWindow* kdRenderer::createRenderWindow(HWND__* hwnd, int width, int heig
         return nullptr;
     // A context to share objects with, made before the new one is current.
     HGLRC share = m_windows.empty() ? nullptr : m_windows.front()->m_rc;
-    if (!w->create(hwnd, width, height, colorBits, depthBits, stencilBits, samples, buffering, swapInterval)) {
+    if (!w->create(hwnd, width, height, colorBits, depthBits, stencilBits, samples, buffering, swapInterval, share)) {
         w->release();
         delete w;
         if (t_current)
             wglMakeCurrent(t_current->m_dc, t_current->m_rc);
         return nullptr;
-    }
-    if (share) {
-        // Sharing needs the new context to be empty: it is, it was just made.
-        wglMakeCurrent(nullptr, nullptr);
-        if (!wglShareLists(share, w->m_rc))
-            trace(KD_TRACE_WARNING, "render window: %s", "objects not shared with the other windows");
-        wglMakeCurrent(w->m_dc, w->m_rc);
     }
     m_windows.push_back(w);
     t_current = w;

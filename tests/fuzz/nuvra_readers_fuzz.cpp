@@ -126,24 +126,31 @@ int main(int argc, char** argv)
         for (int c = 0; c < 4; ++c) rle.insert(rle.end(), {4, 1, 2, 3, 4, 128 + 4, 9});
     }
     std::vector<Bytes> corpusRgbe = {nuvra_fixtures::verticalCross(2), nuvra_fixtures::verticalCross(1), rle};
-    // Extra seeds given as files (e.g. the generated demo media).
+    const size_t small3ds = corpus3ds.size(), smallRgbe = corpusRgbe.size();
+    // Extra seeds given as files (e.g. the generated demo media): large, so
+    // mutated once in 32 inputs.
     for (int i = 3; i < argc; ++i) {
         Bytes f;
         if (kdReadFile(argv[i], 8u << 20, f) && !f.empty()) (f[0] == '#' ? corpusRgbe : corpus3ds).push_back(f);
     }
+    auto pick = [&rng](const std::vector<Bytes>& c, size_t small) -> const Bytes& {
+        if (c.size() > small && rng.below(32) == 0)
+            return c[small + rng.below(uint32_t(c.size() - small))];
+        return c[rng.below(uint32_t(small))];
+    };
     for (const Bytes& b : corpus3ds) check3ds(b.data(), b.size());
     for (const Bytes& b : corpusRgbe) checkRgbe(b.data(), b.size());
 
     const auto start = std::chrono::steady_clock::now();
     unsigned long runs = 0, accepted3ds = 0, acceptedRgbe = 0;
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
-        for (int k = 0; k < 256; ++k, ++runs) {
-            const Bytes& a = corpus3ds[rng.below(uint32_t(corpus3ds.size()))];
+        for (int k = 0; k < 16; ++k, ++runs) {
+            const Bytes& a = pick(corpus3ds, small3ds);
             Bytes m = mutate(a, rng, corpusRgbe[0]);
             kd3dsModel model;
             if (kd3dsReader::parse(m.data(), m.size(), model) == KD_3DS_OK) ++accepted3ds;
             check3ds(m.data(), m.size());
-            const Bytes& r = corpusRgbe[rng.below(uint32_t(corpusRgbe.size()))];
+            const Bytes& r = pick(corpusRgbe, smallRgbe);
             Bytes n = mutate(r, rng, a);
             kdImage img;
             if (kdRgbeReader::decode(n.data(), n.size(), img) == KD_RGBE_OK) ++acceptedRgbe;

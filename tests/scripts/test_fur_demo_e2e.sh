@@ -10,7 +10,9 @@
 #     while the first run may still be ending: the demo window shows the fur
 #     cube on its background with the logo in the bottom-right corner
 #     (screenshot <build>/screenshots/fur-demo.png), then closes on request;
-#     the viewer quits normally.
+#     the viewer quits normally;
+#  3. the viewer closed while the demo draws exits cleanly;
+#  4. a viewer without media beside it refuses the demo with its message.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -63,7 +65,7 @@ PY
 
 # 2. From the main window.
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
-wait-window title-contains=Quarvel timeout=60000 as=main
+wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
 click-at x=40 y=448
 keys seq=\"down down down enter\"
@@ -100,4 +102,28 @@ at_least "fur cube in the middle" "$(share Center 120x120+0+0 "$orange_or_dark")
 at_least "background picture" "$(share Center 0x0+0+0 "$blue")" 0.05
 at_least "statistics lines" "$(share NorthWest 220x70+6+26 "$white")" 0.01
 [ ! -f "$work/cwd/bench_result.csv" ] || [ "$(wc -l < "$work/cwd/bench_result.csv")" -eq 2 ] || fail "a row without logging"
+
+# 3. The viewer closed while the demo draws: the demo stops, the engine is
+#    released after its last frame, the viewer exits cleanly.
+drive quit "start exe=$BIN/quarvel.exe cwd=$work/cwd args=/start_demo_gl2_furry_cube
+wait-window title-contains=ThreadID timeout=60000 as=demo
+wait-window title-contains=Brindlo timeout=20000 as=main
+sleep ms=3000
+use win=main
+close
+wait-exit timeout=60000 expect=0"
+
+# 4. A viewer folder without the media refuses the demo with its message,
+#    even when the working directory holds them (the media are not looked up
+#    in the working directory).
+mkdir -p "$work/nomedia"
+cp "$BIN/quarvel.exe" "$work/nomedia/"
+drive nomedia "start exe=$work/nomedia/quarvel.exe cwd=$BIN args=/start_demo_gl2_furry_cube
+wait-dialog title=\"Quarvel Error\" timeout=60000 as=box
+statics contains=\"Could not load fur color texture. Fur Benchmark startup failed.\"
+click id=1
+wait-gone win=box
+wait-window title-contains=Brindlo timeout=20000 as=main
+close
+wait-exit timeout=30000 expect=0"
 echo "PASS"

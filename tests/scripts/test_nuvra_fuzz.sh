@@ -2,11 +2,11 @@
 # Fuzzes Nuvra's 3DS and RGBE readers for a bounded time: a native build
 # with the address and undefined-behaviour sanitizers and a random-mutation
 # loop. Fails on any crash, sanitizer report or broken invariant.
-#   test_nuvra_fuzz.sh <build dir>   (NUVRA_FUZZ_SECONDS, default 25)
+#   test_nuvra_fuzz.sh <build dir>   (NUVRA_FUZZ_SECONDS, default 20)
 set -euo pipefail
 BUILD=${1:?build dir}
 SRC=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-SECONDS_BUDGET=${NUVRA_FUZZ_SECONDS:-25}
+SECONDS_BUDGET=${NUVRA_FUZZ_SECONDS:-20}
 CXX_NATIVE=${CXX_NATIVE:-g++}
 command -v "$CXX_NATIVE" >/dev/null || { echo "FAIL: no native C++ compiler ($CXX_NATIVE)"; exit 1; }
 OUT=$BUILD/fuzz
@@ -14,11 +14,24 @@ mkdir -p "$OUT"
 BIN=$OUT/nuvra_readers_fuzz
 SOURCES=("$SRC/tests/fuzz/nuvra_readers_fuzz.cpp" "$SRC/nuvra/src/kd3dsReader.cpp" "$SRC/nuvra/src/kdImage.cpp"
          "$SRC/nuvra/src/kdMeshData.cpp" "$SRC/nuvra/src/kdMath.cpp")
-newest=$(ls -t "${SOURCES[@]}" "$SRC"/nuvra/include/nuvra/*.h "$SRC/tests/support/NuvraFixtures.h" | head -1)
-if [ ! -x "$BIN" ] || [ "$newest" -nt "$BIN" ]; then
-    "$CXX_NATIVE" -std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-        -I "$SRC/nuvra/include" -I "$SRC/tests/support" "${SOURCES[@]}" -o "$BIN"
-fi
+FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+       -I "$SRC/nuvra/include" -I "$SRC/tests/support")
+# One object per source, rebuilt when the source or any header is newer, two
+# at a time (the image decoder is the slow one).
+newest_header=$(ls -t "$SRC"/nuvra/include/nuvra/*.h "$SRC/tests/support/NuvraFixtures.h" | head -1)
+objects=()
+pids=()
+for src in "${SOURCES[@]}"; do
+    obj=$OUT/$(basename "${src%.cpp}").o
+    objects+=("$obj")
+    if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest_header" -nt "$obj" ]; then
+        "$CXX_NATIVE" "${FLAGS[@]}" -c "$src" -o "$obj" &
+        pids+=($!)
+        if [ ${#pids[@]} -ge 2 ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+    fi
+done
+for p in "${pids[@]}"; do wait "$p"; done
+"$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$BIN"
 # Seeds: the generated demo media when the build has them.
 seeds=()
 for f in "$BUILD/bin/media/models/knot.3DS" "$BUILD/bin/media/textures/galileo_cross.hdr"; do

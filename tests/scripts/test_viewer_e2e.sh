@@ -30,7 +30,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 sed -e 's/^temp_gpu *=.*/temp_gpu = 51/' -e 's/^core_temp *=.*/core_temp = 51/' \
     "$PROFILES/nv-gtx480.ini" > "$work/nv-51.ini"
 grep -q '^temp_gpu = 51$' "$work/nv-51.ini" || fail "the profile has no temp_gpu line"
-profile_win=$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$work/nv-51.ini")
+winepath_of() { echo "Z:${1//\//\\}"; }
+profile_win=$(winepath_of "$work/nv-51.ini")
 
 # run_viewer NAME STEPS: runs the driver's steps (a script); output in
 # $work/NAME.txt, screenshots converted to PNG.
@@ -53,13 +54,16 @@ check() {
 }
 value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 
-# No quarvel.exe of this build may be left running.
+# No quarvel.exe of this build may be left running (Wine may take a moment
+# to reap a process that has ended).
+exe_pattern="^Z:${BIN//\//.}.quarvel\.exe"
 no_process_left() {
-    sleep 1
-    if pgrep -af 'quarvel\.exe' | grep -F "$(basename "$BUILD")" | grep -qi 'bin.quarvel\.exe'; then
-        pgrep -af 'quarvel\.exe'
-        fail "$1: quarvel.exe still runs"
-    fi
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        pgrep -if "$exe_pattern" > /dev/null || return 0
+        sleep 0.5
+    done
+    pgrep -aif "$exe_pattern" || true
+    fail "$1: quarvel.exe still runs"
 }
 
 GL_ITEMS='GL 4.x - Tessellation | GL 3.x - Illuminated Torus | GL 3.x - Triangle of Death | GL 2.1 - Furry Cube | GL 2.1 - HDR, DoF and RadialBlur | GL 2.1 - HW Geometry Instancing | GL 2.1 - Soft Shadows | GL 2.1 - GLSL Point Sprite Particles | GL 2.1 - Vertex Displacement Mapping | GL 2.1 - CEL-SHADING | GL 1.2 - Simple Mesh'

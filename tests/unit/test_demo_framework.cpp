@@ -106,6 +106,8 @@ TEST(DemoTimerConversion, TicksToMillisecondsIn64Bits)
 
 TEST(DemoTimerConversion, RealTimerFollowsTheClock)
 {
+    // a thread spread to CPU 0 at start (as the 3D-engine demos do) ...
+    SetThreadAffinityMask(GetCurrentThread(), 1);
     DemoTimer timer;
     timer.start();
     DWORD before = GetTickCount();
@@ -114,7 +116,7 @@ TEST(DemoTimerConversion, RealTimerFollowsTheClock)
     DWORD ticks = GetTickCount() - before;
     EXPECT_GE(ms, 100u);
     EXPECT_LE(ms, ticks + 50);
-    // the thread's affinity is back to the process mask
+    // ... is back on the whole process mask after the first reading
     DWORD_PTR process = 0, system = 0;
     GetProcessAffinityMask(GetCurrentProcess(), &process, &system);
     DWORD_PTR previous = SetThreadAffinityMask(GetCurrentThread(), process);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MessageBoxes.h"
@@ -19,7 +20,10 @@
 #include "demos/framework/DemoCatalogue.h"
 #include "demos/framework/DemoLauncher.h"
 #include "demos/framework/DemoThread.h"
+#include "demos/framework/GlHelpers.h"
+#include "demos/framework/GlWindow.h"
 #include "demos/gl34/Gl34Demos.h"
+#include "inventory/ClInventory.h"
 
 using namespace quarvel;
 
@@ -216,9 +220,23 @@ TEST_F(DemoThreads, CancelledOptionsOrMissingRoutineMakeNothing)
     EXPECT_FALSE(launchDemo(nullptr, slot, 1, politeDemo, nullptr, false));
     EXPECT_EQ(g_windowCalls, 0);
     EXPECT_EQ(window, nullptr);
-    // the OpenCL demos do not exist yet: their launches make nothing
-    EXPECT_FALSE(launchClDemo(kClJulia, nullptr, kClDeviceTypeCpu, false));
+    // OpenCL: a device type the platform lacks is refused with its box; a
+    // demo whose routine does not exist yet makes nothing either
+    for (int type : {kClDeviceTypeCpu, kClDeviceTypeGpu}) {
+        g_errors.clear();
+        EXPECT_FALSE(launchClDemo(kClJulia, nullptr, type, false));
+        bool present = type == kClDeviceTypeCpu ? clHasCpuDevice(0) : clHasGpuDevice(0);
+        if (!present) {
+            ASSERT_EQ(g_errors.size(), 1u);
+            EXPECT_EQ(g_errors[0], type == kClDeviceTypeCpu
+                                       ? "OpenCL CPU not supported on the selected platform.\n\rBye..."
+                                       : "OpenCL GPU not supported on the selected platform.\n\rBye...");
+        } else {
+            EXPECT_TRUE(g_errors.empty());
+        }
+    }
     EXPECT_EQ(g_windowCalls, 0);
+    EXPECT_EQ(demoSettings().clDeviceType.load(), kClDeviceTypeGpu);  // unchanged by refused launches
 }
 
 TEST_F(DemoThreads, OptionsSizeIsUsedAndNeverBelowOnePixel)
@@ -257,6 +275,33 @@ TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
     EXPECT_EQ(WaitForSingleObject(demoSlot(3)->threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_TRUE(stopAllDemos());
     EXPECT_FALSE(demoThreadsRunning());
+}
+
+TEST_F(DemoThreads, CommandLineStartsTheFirstDemoOfTheListOnly)
+{
+    bool* flags = demoOptions().startDemo;
+    flags[kStartGl3Triangle] = true;
+    flags[kStartGl3Torus] = true;
+    flags[kStartGl2Toon] = true;
+    demoSettings().benchDurationMs = 60000;
+    ASSERT_TRUE(startDemoFromCommandLine(nullptr));
+    EXPECT_EQ(g_optionsCalls, 0);  // no options dialog
+    EXPECT_NE(demoSlot(2)->threadHandle, nullptr);  // the torus, first of the list
+    EXPECT_EQ(demoSlot(3)->threadHandle, nullptr);
+    EXPECT_EQ(demoSlot(10)->threadHandle, nullptr);
+    char caption[256] = {};
+    GetWindowTextA(demoSlot(2)->window, caption, sizeof caption);
+    EXPECT_NE(strstr(caption, "GL 3.x - Illuminated Torus"), nullptr) << caption;
+    EXPECT_TRUE(stopAllDemos());
+    // An OpenCL start option comes before every OpenGL one: when its device
+    // is missing nothing else starts.
+    if (!clHasGpuDevice(0)) {
+        flags[kStartClParticles] = true;
+        g_errors.clear();
+        EXPECT_FALSE(startDemoFromCommandLine(nullptr));
+        EXPECT_EQ(g_errors.size(), 1u);
+        EXPECT_EQ(demoSlot(2)->threadHandle, nullptr);
+    }
 }
 
 TEST_F(DemoThreads, ShutdownWaitIsBoundedAndReportsAThreadThatStillRuns)
@@ -358,6 +403,57 @@ TEST_F(DemoThreads, TwoRawDemosRunSideBySide)
     std::string both = lines[1] + "|" + lines[2];
     EXPECT_NE(both.find(",GL3_IlluminatedTorus,"), std::string::npos);
     EXPECT_NE(both.find(",GL3_TriangleOfDeath,"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- GL window
+
+TEST(GlWindowSearch, SimultaneousMultisampleSearchesAllSucceed)
+{
+    // Each search registers a throw-away window class; searches of several
+    // threads at once must not unregister each other's class.
+    int single = findMultisamplePixelFormat(4);
+    if (single == 0)
+        GTEST_SKIP() << "no multisample pixel format on this driver";
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> results(6, -1);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&results, i] { results[i] = findMultisamplePixelFormat(4); });
+        for (auto& t : threads)
+            t.join();
+        for (int r : results)
+            EXPECT_EQ(r, single) << "round " << round;
+    }
+}
+
+TEST(GlWindowSearch, ContextVersionsAndTheTessellationStages)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "gl", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    GlWindow gl;
+    ASSERT_TRUE(gl.create(window, 64, 64, 0, 4));
+    int major = 0, minor = 0;
+    ASSERT_TRUE(gl.queryContextVersion(&major, &minor));
+    EXPECT_GE(major, 4);
+    // The shipped control stage compiles; the same stage with a write to the
+    // compatibility built-in gl_FrontColor is printed for the record.
+    const char* withFrontColor =
+        "#version 400 core\nlayout(vertices = 3) out;\nout vec4 Colors[];\nvoid main()\n{\n"
+        "gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "gl_out[gl_InvocationID].gl_FrontColor = vec4(1.0);\nColors[gl_InvocationID] = vec4(1.0);\n"
+        "gl_TessLevelOuter[0] = 2.0;\ngl_TessLevelInner[0] = 2.0;\n}";
+    GpuProgram probe;
+    bool accepted = probe.addStage(3, withFrontColor);
+    printf("a control stage writing gl_FrontColor: %s %s\n", accepted ? "accepted" : "rejected", probe.lastLog());
+    probe.destroy();
+    gl.release();
+    EXPECT_FALSE(gl.created);
+    // An unknown version code makes nothing.
+    GlWindow none;
+    EXPECT_FALSE(none.create(window, 64, 64, 0, 9));
+    EXPECT_FALSE(none.created);
+    DestroyWindow(window);
 }
 
 } // namespace

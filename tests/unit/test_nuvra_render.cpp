@@ -284,3 +284,23 @@ TEST_F(NuvraRender, TexturesCubeMapsTargetsFontsAndModels)
     EXPECT_EQ(kdSceneMgr::getInstance()->createAndLoadModel("no_such.3DS", KD_LOAD_ALL, 0), nullptr);
     tm->destroyTexture(logo);
 }
+
+TEST_F(NuvraRender, RenderWindowsShareTheirObjects)
+{
+    kdTexture* t = kdTextureMgr::getInstance()->createTexture2D("shared");
+    ASSERT_TRUE(t->getTextureData()->create(2, 2, KD_PIXEL_FORMAT_RGBA_FLOAT));
+    ASSERT_TRUE(t->bind());
+    HWND other = CreateWindowA("NuvraRenderTest", "second", WS_POPUP, 80, 0, kSize, kSize, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    kdRenderer* r = kdRenderer::getInstance();
+    kdRenderWindow* second = r->createRenderWindow(other, kSize, kSize, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(r->getCurrentRenderWindow(), second);
+    EXPECT_TRUE(glIsTexture(t->getGlId())) << "a texture of the first window is unknown to the second";
+    r->destroyRenderWindow(second);
+    DestroyWindow(other);
+    EXPECT_EQ(r->getCurrentRenderWindow(), nullptr);
+    ASSERT_TRUE(r->setCurrentRenderWindow(s_win));
+    kdTextureMgr::getInstance()->destroyTexture(t);
+}

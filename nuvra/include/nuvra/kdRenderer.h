@@ -61,7 +61,8 @@ public:
 private:
     friend class kdRenderer;
     kdRenderWindow() = default;
-    bool create(HWND__* hwnd, int w, int h, int colorBits, int depthBits, int stencilBits, int samples, int buffering, int swapInterval);
+    bool create(HWND__* hwnd, int w, int h, int colorBits, int depthBits, int stencilBits, int samples, int buffering, int swapInterval,
+                HGLRC__* share);
     void release();
     std::string m_name;
     HWND__* m_hwnd = nullptr;

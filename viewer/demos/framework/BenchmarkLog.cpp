@@ -6,7 +6,6 @@
 
 #include "DemoSlot.h"
 #include "ViewerSettings.h"
-#include "inventory/ClInventory.h"
 #include "BenchmarkDevice.h"
 #include "Pelicor.h"
 

@@ -219,7 +219,9 @@ INT_PTR CALLBACK startupOptionsProc(HWND dialog, UINT message, WPARAM wParam, LP
         }
         SendMessageA(combo, CB_SETCURSEL, 0, 0);
         demoSettings().msaaSamples = 0;
-        return TRUE;
+        // Focus on "Go!" (the description edit would show all its text selected).
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -231,10 +233,13 @@ INT_PTR CALLBACK startupOptionsProc(HWND dialog, UINT message, WPARAM wParam, LP
                 result->height = dialogInt(dialog, IDC_DEMO_OPT_HEIGHT, maxViewport);
             }
             int item = static_cast<int>(SendDlgItemMessageA(dialog, IDC_DEMO_OPT_MSAA, CB_GETCURSEL, 0, 0));
-            int samples = 0;
-            if (item > 0 && engine && item <= engine->getMsaaModeCount())
-                samples = engine->getMsaaModeSamples(item - 1);
-            demoSettings().msaaSamples = samples;
+            int modes[32];
+            int modeCount = engine ? engine->getMsaaModeCount() : 0;
+            if (modeCount > 32)
+                modeCount = 32;
+            for (int i = 0; i < modeCount; ++i)
+                modes[i] = engine->getMsaaModeSamples(i);
+            demoSettings().msaaSamples = msaaSamplesForItem(item, modes, modeCount);
             EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -399,7 +404,10 @@ DWORD WINAPI demoThreadEntry(LPVOID parameter)
 
 // Steps 3 to 7 of a launch (the catalogue and index are set); false leaves
 // no window and no thread.
-bool runLaunch(HWND parent, DemoSlot& slot, DemoThreadRoutine routine, bool showOptions, HWND* outWindow)
+// clDeviceType: the OpenCL launchers' device type, stored in the settings
+// once the thread exists and before it runs (-1: an OpenGL launch).
+bool runLaunch(HWND parent, DemoSlot& slot, DemoThreadRoutine routine, bool showOptions, HWND* outWindow,
+               int clDeviceType)
 {
     int width = demoSettings().windowWidth;
     int height = demoSettings().windowHeight;
@@ -440,6 +448,8 @@ bool runLaunch(HWND parent, DemoSlot& slot, DemoThreadRoutine routine, bool show
     }
     slot.threadId = threadId;
     slot.threadHandle = thread;
+    if (clDeviceType >= 0)
+        demoSettings().clDeviceType = clDeviceType;
     ShowWindow(window, SW_SHOW);
     ResumeThread(thread);
     if (outWindow)
@@ -480,7 +490,7 @@ bool launchDemo(HWND parent, DemoSlot& slot, int catalogueIndex, DemoThreadRouti
         return false;
     currentCatalogue = GlDemoCatalogue;
     currentDemoIndex = catalogueIndex;
-    return runLaunch(parent, slot, routine, showOptions, outWindow);
+    return runLaunch(parent, slot, routine, showOptions, outWindow, -1);
 }
 
 bool launchClDemo(ClDemoKind kind, HWND parent, int deviceType, bool showOptions)
@@ -506,10 +516,7 @@ bool launchClDemo(ClDemoKind kind, HWND parent, int deviceType, bool showOptions
     currentCatalogue = ClDemoCatalogue;
     currentDemoIndex = l.baseIndex + (deviceType == kClDeviceTypeCpu ? 1 : 0);
     HWND window = nullptr;
-    if (!runLaunch(parent, slot, routine, showOptions, &window))
-        return false;
-    demoSettings().clDeviceType = deviceType;
-    return true;
+    return runLaunch(parent, slot, routine, showOptions, &window, deviceType);
 }
 
 bool launchClJuliaDemo(HWND parent, int deviceType, bool showOptions)

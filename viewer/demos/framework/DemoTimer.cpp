@@ -20,14 +20,24 @@ void DemoTimer::start()
     startTick = GetTickCount();
     lastDelta = 0;
     readCount = 0;
+    affinityRestored = false;
     GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask);
     thread = GetCurrentThread();
 }
 
 uint32_t DemoTimer::elapsedMs()
 {
-    HANDLE self = GetCurrentThread();
-    SetThreadAffinityMask(self, 1);
+    // The performance counter is consistent across processors on every
+    // Windows this program runs on, so the reading is not pinned to CPU 0
+    // (moving the thread there and back on every frame waits for CPU 0 and
+    // cost a fifth of a frame on a busy two-core machine). The first reading
+    // still puts the thread back on the whole process mask, which ends the
+    // start-up spreading of the 3D-engine demos as before.
+    if (!affinityRestored) {
+        affinityRestored = true;
+        if (processMask)
+            SetThreadAffinityMask(GetCurrentThread(), processMask);
+    }
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     if (++readCount >= 200) {
@@ -36,8 +46,6 @@ uint32_t DemoTimer::elapsedMs()
         QueryPerformanceFrequency(&f);
         frequency = f.QuadPart;
     }
-    if (processMask)
-        SetThreadAffinityMask(self, processMask);
     lastDelta = counter.QuadPart - startCounter;
     return counterTicksToMs(lastDelta, frequency);
 }

@@ -13,9 +13,9 @@ public:
     // Records the start clock, tick, counter and frequency, the process's
     // affinity masks and the current-thread pseudo-handle.
     void start();
-    // Milliseconds since start: the counter is read on CPU 0 (so readings of
-    // different processors are never compared), the frequency again every
-    // 200 readings.
+    // Milliseconds since start, from the performance counter (the frequency
+    // read again every 200 readings). The first reading after start sets the
+    // calling thread's affinity back to the process mask.
     uint32_t elapsedMs();
 
     clock_t startClock = 0;
@@ -27,6 +27,7 @@ public:
     DWORD_PTR systemMask = 0;
     HANDLE thread = nullptr;
     int readCount = 0;
+    bool affinityRestored = false;
 };
 
 // Counter ticks to whole milliseconds, computed in 64 bits and truncated to 32.

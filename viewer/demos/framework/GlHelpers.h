@@ -84,9 +84,7 @@ namespace quarvel {
     X(PFNGLCLIENTACTIVETEXTUREPROC, glClientActiveTexture)                     \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)
 
-// Process-wide entry points; a missing one stays null. Vertex array objects
-// are not part of the list: a core-profile-free context draws without one,
-// but the layer binds one of its own when the driver offers it.
+// Process-wide entry points; a missing one stays null.
 struct GlEntryPoints {
 #define QUARVEL_GL_FIELD(type, name) type name;
     QUARVEL_GL_ENTRY_POINTS(QUARVEL_GL_FIELD)

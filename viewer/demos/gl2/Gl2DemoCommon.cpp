@@ -266,6 +266,10 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
             desc.beforeLock(slot, *data, dt);
         {
             DemoLockGuard lock;
+            // A stop request seen only now (the viewer may have released the
+            // engine meanwhile at exit): draw nothing more.
+            if (slot.stopRequested.load())
+                break;
             desc.frame(slot, *data, dt);
         }
         demoFrameEnd(slot);
