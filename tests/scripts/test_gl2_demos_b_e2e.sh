@@ -7,7 +7,10 @@
 #     (read with Python's csv module) under its test name, and the viewer
 #     quits with code 0;
 #  2. the toon demo from the main window's combo box and Start button
-#     (options dialog "Go!"), shown, then closed on request.
+#     (options dialog "Go!"), shown, then closed on request;
+#  3. a viewer folder without the media refuses the soft shadow demo with its
+#     message, though the working directory holds them (media come from the
+#     viewer's folder by absolute path, never from the working directory).
 # Screenshots go to <build>/screenshots/gl2-*.png.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -150,4 +153,16 @@ wait-exit timeout=30000 expect=0"
 convert "$work/toon-window.bmp" "$SHOTS/gl2-toon-window.png"
 echo "toon from the combo: background|toon-window|c|0|0|0|0|0.3|0.95|abs(r - 0.2) < 0.03 and abs(g - 0.4) < 0.03 and abs(b - 0.6) < 0.03" > "$work/checks2"
 check_pictures "$work/checks2"
+
+# 3. No media beside the viewer: the soft shadow demo refuses with its message.
+mkdir -p "$work/nomedia"
+cp "$BIN/quarvel.exe" "$work/nomedia/"
+drive nomedia "start exe=$work/nomedia/quarvel.exe cwd=$BIN args=/start_demo_gl2_soft_shadows
+wait-dialog title=\"Quarvel Error\" timeout=60000 as=box
+statics contains=\"Could not load soft shadows textures!\"
+click id=1
+wait-gone win=box
+wait-window title-contains=Brindlo timeout=20000 as=main
+close
+wait-exit timeout=30000 expect=0"
 echo "PASS"
