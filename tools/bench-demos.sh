@@ -78,6 +78,14 @@ wait-exit expect=0 timeout=$((ms + 60000))
 SCRIPT
 $RUN "$BIN/uidriver.exe" --timeout 30000 --script "$work/tess.script" >/dev/null 2>&1 || log "tessellation: the run failed"
 
+# The particle, soft shadow, displacement, toon and simple torus demos (OpenGL
+# 2 on Nuvra): their "GL ms" also holds the demo's and Nuvra's own calls made
+# while drawing; tools/bench-gl2-demos.sh splits that time further.
+for demo in point_sprite soft_shadows vtf toon simple_torus; do
+    log "GL 2 $demo: $SECONDS_RUN s"
+    $RUN "$BIN/quarvel.exe" /start_demo_gl2_$demo $common >/dev/null 2>&1 || log "$demo: quarvel.exe failed"
+done
+
 [ -f bench_result.csv ] || { log "no bench_result.csv was written"; exit 1; }
 python3 - <<'PY'
 import csv
@@ -104,5 +112,17 @@ for name in ("GL4_Tessellation", "GL3_IlluminatedTorus", "GL3_TriangleOfDeath", 
         split = "%10.3f %10.3f %10.3f %6.2f%%" % (per, gl, per - gl, 100.0 * (per - gl) / per)
     else:
         split = "(no frames recorded)"
+    print("%-22s %9s %7s %7s %8s | %s" % (name, r[9] + "x" + r[10], r[15], r[16], r[17], split))
+# The particle, soft shadow, displacement, toon and simple torus demos.
+for name in ("GL_PointSprite", "GL_SoftShadows", "GL_VertexTextureFetch", "GL_ToonShading", "GL_SimpleTorus"):
+    if name not in rows:
+        print("%-22s (no result)" % name)
+        continue
+    r = rows[name]
+    frames, loop_ms, gl_ms = profile.get(name, (0, 0.0, 0.0))
+    split = "(no frames recorded)"
+    if frames:
+        per, gl = loop_ms / frames, gl_ms / frames
+        split = "%10.3f %10.3f %10.3f %6.2f%%" % (per, gl, per - gl, 100.0 * (per - gl) / per)
     print("%-22s %9s %7s %7s %8s | %s" % (name, r[9] + "x" + r[10], r[15], r[16], r[17], split))
 PY

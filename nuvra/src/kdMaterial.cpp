@@ -116,9 +116,10 @@ void kdMaterial::applyToRenderer(int pass)
     if (m_states.get(KD_STATE_BLENDING) == 1)
         r->setBlendingFactors(m_blendSrc, m_blendDst);
     const bool texturing = m_states.get(KD_STATE_TEXTURING) != 0 && !m_textures.empty();
-    for (int unit = 0; unit < getNumTextures(); ++unit) {
-        r->setActiveTextureUnit(unit);
-        kdTexture* t = m_textures[unit];
+    const int base = r->getMaterialTextureUnitBase();
+    for (int i = 0; i < getNumTextures(); ++i) {
+        r->setActiveTextureUnit(base + i);
+        kdTexture* t = m_textures[i];
         if (texturing && t->bind()) {
             r->enableTextureTarget(t->getGlTarget(), true, t->getFunctionType());
         } else {
@@ -143,9 +144,10 @@ void kdMaterial::unapply(int pass)
     }
     if (!r)
         return;
-    for (int unit = getNumTextures() - 1; unit >= 0; --unit) {
-        r->setActiveTextureUnit(unit);
-        r->enableTextureTarget(m_textures[unit]->getGlTarget(), false, 0);
+    const int base = r->getMaterialTextureUnitBase();
+    for (int i = getNumTextures() - 1; i >= 0; --i) {
+        r->setActiveTextureUnit(base + i);
+        r->enableTextureTarget(m_textures[i]->getGlTarget(), false, 0);
     }
     r->setActiveTextureUnit(0);
 }

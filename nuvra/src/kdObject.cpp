@@ -296,12 +296,16 @@ void kdMesh::bindBuffers()
     glNormalPointer(GL_FLOAT, 0, vbo ? nullptr : m_data.normals.data());
     if (vbo) glBindBuffer(GL_ARRAY_BUFFER, m_vbo[2]);
     const int units = m_unit0Only ? 1 : 2;
+    kdRenderer* r = kdRenderer::getInstance();
     for (int u = 0; u < units; ++u) {
         if (glClientActiveTexture)
             glClientActiveTexture(GL_TEXTURE0 + u);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, vbo ? nullptr : m_data.texCoords.data());
-        // Tiling through the texture matrix of the unit.
+        // Tiling through the texture matrix of the unit, unless the program
+        // holds that matrix (a shadow projection).
+        if (r && r->isTextureMatrixHeld(u))
+            continue;
         glActiveTexture(GL_TEXTURE0 + u);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();

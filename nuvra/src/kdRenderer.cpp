@@ -457,6 +457,8 @@ void kdRenderer::setTextureMatrix(int unit, const kdMat4& m)
     glLoadMatrixf(m.m);
     glMatrixMode(GL_MODELVIEW);
     setActiveTextureUnit(0);
+    if (unit >= 0 && unit < 8)
+        m_heldTexMatrix[unit] = std::memcmp(m.m, kdMat4().m, sizeof m.m) != 0;
 }
 
 void kdRenderer::setDepthCompare(int unit, bool on)

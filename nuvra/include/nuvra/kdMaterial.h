@@ -46,7 +46,8 @@ public:
     void setBlendingFactors(int src, int dst) { m_blendSrc = src; m_blendDst = dst; }
     bool isBlended() const { return m_states.get(KD_STATE_BLENDING) == 1; }
 
-    // Textures go to units 0, 1, ... in the order they are added.
+    // Textures go to units 0, 1, ... in the order they are added (counted
+    // from the renderer's material texture unit base).
     bool addTexture(kdTexture* tex);
     void clearTextures() { m_textures.clear(); }
     kdTexture* getTexture(int unit) const;

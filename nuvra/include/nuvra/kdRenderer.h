@@ -137,6 +137,14 @@ public:
     // Binds a texture on a unit and leaves that unit active.
     void bindTexture(int unit, kdTexture* tex);
     void setTextureMatrix(int unit, const kdMat4& m);
+    // True while the program holds a unit's texture matrix (set to anything
+    // but the identity through setTextureMatrix): meshes then leave it alone
+    // instead of loading their texture-coordinate tiling there.
+    bool isTextureMatrixHeld(int unit) const { return unit >= 0 && unit < 8 && m_heldTexMatrix[unit]; }
+    // First unit a material's textures go to (0 unless a pass keeps the
+    // lower units for textures of its own, such as a shadow map on unit 0).
+    void setMaterialTextureUnitBase(int unit) { m_materialUnitBase = unit < 0 ? 0 : (unit > 7 ? 7 : unit); }
+    int getMaterialTextureUnitBase() const { return m_materialUnitBase; }
     // Shadow-map sampling: depth comparison of the texture on `unit`.
     void setDepthCompare(int unit, bool on);
 
@@ -165,6 +173,8 @@ private:
     ~kdRenderer();
     std::vector<kdRenderWindow*> m_windows;
     int m_instances = 1;
+    bool m_heldTexMatrix[8] = {};
+    int m_materialUnitBase = 0;
 };
 
 } // namespace Kalidor_nsp

@@ -235,7 +235,7 @@ void gl2Teardown(Gl2DemoObjects& data)
     data.renderWindow = nullptr;
 }
 
-void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc)
+void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
 {
     Gl2DemoObjects* data = desc.create();
     if (!data) {
@@ -247,8 +247,10 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc)
     bool ready;
     {
         DemoLockGuard lock;
-        SetThreadAffinityMask(GetCurrentThread(), gl2SpreadMask(spreadCounter, demoSettings().cpuCount));
-        ++spreadCounter;
+        if (spreadCpu) {
+            SetThreadAffinityMask(GetCurrentThread(), gl2SpreadMask(spreadCounter, demoSettings().cpuCount));
+            ++spreadCounter;
+        }
         ready = desc.setup(slot, *data, err);
         if (!ready) {
             if (desc.release)

@@ -57,8 +57,9 @@ struct Gl2DemoDesc {
 };
 
 // The thread routine of an OpenGL 2 demo (the demo thread contract with the
-// OpenGL 2 rules).
-void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc);
+// OpenGL 2 rules). Without spreadCpu the thread keeps its CPU affinity and
+// leaves spreadCounter as it is (it still builds its scene under the lock).
+void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu = true);
 
 // CPU affinity mask of the n-th OpenGL 2 demo thread: (n mod cpuCount) + 1
 // taken as a mask.

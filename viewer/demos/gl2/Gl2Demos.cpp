@@ -3,17 +3,21 @@
 #include "FurDemo.h"
 #include "HdrDofDemo.h"
 #include "InstancingDemo.h"
+#include "PointSpriteDemo.h"
+#include "SimpleTorusDemo.h"
+#include "SoftShadowsDemo.h"
+#include "ToonDemo.h"
+#include "VtfDemo.h"
 
 namespace quarvel {
 
-// The OpenGL 2 demos not written yet are null (their launch returns false).
 DemoThreadRoutine gl2FurryCubeDemoThread = furDemoThread;
 DemoThreadRoutine gl2HdrDofDemoThread = hdrDofDemoThread;
 DemoThreadRoutine gl2InstancingDemoThread = instancingDemoThread;
-DemoThreadRoutine gl2SoftShadowsDemoThread = nullptr;
-DemoThreadRoutine gl2PointSpritesDemoThread = nullptr;
-DemoThreadRoutine gl2DisplacementDemoThread = nullptr;
-DemoThreadRoutine gl2ToonDemoThread = nullptr;
-DemoThreadRoutine gl2SimpleTorusDemoThread = nullptr;
+DemoThreadRoutine gl2SoftShadowsDemoThread = softShadowsDemoThread;
+DemoThreadRoutine gl2PointSpritesDemoThread = pointSpriteDemoThread;
+DemoThreadRoutine gl2DisplacementDemoThread = vtfDemoThread;
+DemoThreadRoutine gl2ToonDemoThread = toonDemoThread;
+DemoThreadRoutine gl2SimpleTorusDemoThread = simpleTorusDemoThread;
 
 } // namespace quarvel
