@@ -163,7 +163,7 @@ if ! $RUN "$DRIVER" --timeout 20000 --script "$work/nomonitor.script" > "$work/n
     fail "nomonitor: the driver failed"
 fi
 [ "$(value nomonitor box_text)" = "GPU monitoring tool not found (gpu.exe)." ] || fail "error box: $(value nomonitor box_text)"
-! grep -q "Orvane" <<< "$(value nomonitor windows)" || fail "a monitor was started from the working folder"
+! grep -q "Orvane" <<< "$(value nomonitor windows)" || fail "a monitor was started from the working folder: $(value nomonitor windows)"
 
 ls "$SHOTS"/pages-nvidia-gpu.png "$SHOTS"/pages-wine-tools.png "$SHOTS"/pages-amd-about.png > /dev/null
 echo "pages end-to-end ok"
