@@ -57,8 +57,8 @@ def number(text):
 def hexbytes(data):
     return ",".join("%02x" % b for b in data)
 
-def reg_value(where, name, spec):
-    kind, sep, data = spec.partition(":")
+def reg_value(where, name, typed):
+    kind, sep, data = typed.partition(":")
     if not sep:
         sys.exit(f"{where}: value {name!r} needs TYPE:DATA")
     quoted = '"%s"' % name.replace("\\", "\\\\").replace('"', '\\"')

@@ -302,9 +302,9 @@ uint32_t hostJuliaPixel(unsigned x, unsigned y, unsigned size, Q mu, const float
             float lambert = std::max(n[0] * l[0] + n[1] * l[1] + n[2] * l[2], 0.0f);
             float h[3] = {l[0] - rd[0], l[1] - rd[1], l[2] - rd[2]};
             float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-            float spec = std::pow(std::max((n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl, 0.0f), 24.0f);
+            float highlight = std::pow(std::max((n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl, 0.0f), 24.0f);
             for (int i = 0; i < 3; ++i)
-                rgb[i] = diffuse[i] * (0.12f + 0.88f * lambert) + 0.6f * spec;
+                rgb[i] = diffuse[i] * (0.12f + 0.88f * lambert) + 0.6f * highlight;
         }
     }
     uint32_t bytes[3];

@@ -78,8 +78,8 @@ const char kPhongPixelShader[] =
     "    float lambert = dot(N, L);\n"
     "    if (lambert > 0.0) {\n"
     "        color += gl_LightSource[0].diffuse.rgb * gl_FrontMaterial.diffuse.rgb * lambert * T;\n"
-    "        float spec = pow(max(dot(reflect(-L, N), E), 0.0), gl_FrontMaterial.shininess);\n"
-    "        color += gl_LightSource[0].specular.rgb * gl_FrontMaterial.specular.rgb * spec;\n"
+    "        float highlight = pow(max(dot(reflect(-L, N), E), 0.0), gl_FrontMaterial.shininess);\n"
+    "        color += gl_LightSource[0].specular.rgb * gl_FrontMaterial.specular.rgb * highlight;\n"
     "    }\n"
     "    gl_FragColor = vec4(color * shadow, gl_FrontMaterial.diffuse.a);\n"
     "}\n";
