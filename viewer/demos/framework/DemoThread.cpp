@@ -147,4 +147,27 @@ bool demoContextIsGl31(int major, int minor)
     return major >= 4 || (major == 3 && minor >= 1);
 }
 
+bool demoContextIsGl40(int major, int /*minor*/)
+{
+    return major >= 4;
+}
+
+bool demoOpenContext(DemoSlot& slot, GlWindow& glWindow, GlContextVersion version, const char* creationMessage,
+                     bool (*versionOk)(int major, int minor), const char* versionMessage, int* major, int* minor)
+{
+    if (!demoCreateGlWindow(slot, glWindow, version)) {
+        demoFail(slot, "%s", creationMessage);
+        return false;
+    }
+    *major = 0;
+    *minor = 0;
+    if (!glWindow.queryContextVersion(major, minor) || !versionOk(*major, *minor)) {
+        showError("%s", versionMessage);
+        glWindow.release();
+        demoCloseWindows(slot, false);
+        return false;
+    }
+    return true;
+}
+
 } // namespace quarvel

@@ -33,6 +33,16 @@ void demoCloseWindows(DemoSlot& slot, bool closeApp);
 // close). The caller has released what it made.
 void demoFail(DemoSlot& slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Steps 1 and 3 for a raw-OpenGL demo: the GL window with the requested
+// context, then its real version (*major, *minor). A creation failure shows
+// creationMessage; a context for which versionOk is false shows
+// versionMessage. Either way the window is released and closed and false
+// comes back.
+bool demoOpenContext(DemoSlot& slot, GlWindow& glWindow, GlContextVersion version, const char* creationMessage,
+                     bool (*versionOk)(int major, int minor), const char* versionMessage, int* major, int* minor);
+// The context is at least 4.0.
+bool demoContextIsGl40(int major, int minor);
+
 // The shader set of a context: 150 when its minor version is 2 or more,
 // else 140 (whatever the major version).
 int demoShaderVersion(int major, int minor);

@@ -72,17 +72,10 @@ float clampLevel(float level, float maxLevel)
 void tessellationDemoThread(DemoSlot& slot)
 {
     GlWindow glWindow;
-    if (!demoCreateGlWindow(slot, glWindow, 4)) {
-        demoFail(slot, "OpenGL 4.0 window creation failed!");
-        return;
-    }
     int major = 0, minor = 0;
-    if (!glWindow.queryContextVersion(&major, &minor) || major < 4) {
-        showError("Ouch! This demo requires at least an OpenGL 4.0 support.\n\rBye...");
-        glWindow.release();
-        demoCloseWindows(slot, false);
+    if (!demoOpenContext(slot, glWindow, 4, "OpenGL 4.0 window creation failed!", demoContextIsGl40,
+                         "Ouch! This demo requires at least an OpenGL 4.0 support.\n\rBye...", &major, &minor))
         return;
-    }
     GLint maxLevelValue = 0;
     glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maxLevelValue);
     float maxLevel = static_cast<float>(maxLevelValue);

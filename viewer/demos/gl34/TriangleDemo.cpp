@@ -44,17 +44,10 @@ struct TriangleScene {
 void triangleDemoThread(DemoSlot& slot)
 {
     GlWindow glWindow;
-    if (!demoCreateGlWindow(slot, glWindow, 3)) {
-        demoFail(slot, "OpenGL 3.2 window creation failed!");
-        return;
-    }
     int major = 0, minor = 0;
-    if (!glWindow.queryContextVersion(&major, &minor) || !demoContextIsGl31(major, minor)) {
-        showError("Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye...");
-        glWindow.release();
-        demoCloseWindows(slot, false);
+    if (!demoOpenContext(slot, glWindow, 3, "OpenGL 3.2 window creation failed!", demoContextIsGl31,
+                         "Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye...", &major, &minor))
         return;
-    }
     const char* const* sources = kSources[demoShaderVersion(major, minor) == 150 ? 1 : 0];
 
     TriangleScene scene;
