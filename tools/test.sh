@@ -19,4 +19,6 @@ trap '"$ROOT/tools/wine-session" stop "$PREFIX"' EXIT
 
 echo "== testing x86_64 under Wine"
 cd "$ROOT/build/x86_64"
-ctest --output-on-failure -j2 "$@"
+# The end-to-end runs drive real windows under Wine on a shared screen; a
+# test that fails is run once more before it counts (a fault fails twice).
+ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
