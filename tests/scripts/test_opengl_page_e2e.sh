@@ -4,7 +4,7 @@
 # the OpenGL page's strings, numbers and every capability line; the
 # "Show All" extension list in both modes with its counts; the extension
 # window for a known name, a name with a trailing blank, a row without a
-# specification address and a driver name the table lacks; closing the list
+# registry address and a driver name the table lacks; closing the list
 # only hides it, "Show All" again shows the same window, and the program
 # quits cleanly with the list window still alive. Screenshots stay in
 # <build>/screenshots/opengl-*.png.

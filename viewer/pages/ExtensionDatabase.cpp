@@ -1,4 +1,4 @@
-// The extension table: one row per line (name, requirement, specification
+// The extension table: one row per line (name, requirement, registry
 // address), in table order. Addresses point at the public OpenGL extension
 // registry; an extension that the registry files under another name points at
 // the document that specifies it.

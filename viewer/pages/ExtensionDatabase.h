@@ -1,5 +1,5 @@
 // The built-in table of known OpenGL and WGL extensions: for each name what it
-// requires (or when it became core) and where its specification document is.
+// requires (or when it became core) and where its registry document is.
 // The extension list window shows every row; the extension window looks a
 // name up.
 #pragma once
@@ -9,7 +9,7 @@ namespace quarvel {
 struct ExtensionDbEntry {
     const char* name;         // as drivers report it; null ends the table
     const char* requirement;  // shown as is; may be empty
-    const char* specUrl;      // specification document; may be empty
+    const char* specUrl;      // registry document; may be empty
 };
 
 // 306 rows followed by a row whose name is null. A few names occur twice and
@@ -27,7 +27,7 @@ int findExtensionRow(const char* name);
 // exists and its requirement is not empty, else "Requires: N.A.".
 const char* extensionRequirementText(int row);
 
-// Whether the row exists and has a specification address.
+// Whether the row exists and has a registry address.
 bool extensionHasSpecUrl(int row);
 
 }  // namespace quarvel
