@@ -1,6 +1,7 @@
 // The launcher, the demo window and the thread contract with real windows and
 // threads, and the three raw-OpenGL demos on the machine's OpenGL (under
-// Wine: Mesa's llvmpipe), each in a window of its own made by this test.
+// Wine: Mesa's llvmpipe), each in a window of its own made by this test;
+// last, two OpenGL 2 demos side by side on the engine the viewer starts.
 #include <windows.h>
 #include <GL/glew.h>
 
@@ -500,7 +501,9 @@ int sharedTextureWidth(unsigned id)
 TEST_F(DemoThreads, FurRestartLeavesTheOtherRunningDemosTexturesAlone)
 {
     EXPECT_FALSE(Gl2EngineFacts().hasCapability(25));  // no engine yet: no facts
-    ASSERT_TRUE(Pelicor::getInstance()->init(0, 0, 64, 64, 0, 0));
+    createDemoLock();  // the OpenGL 2 demos draw under it
+    // The engine as the viewer starts it (its OpenGL probe included).
+    ASSERT_TRUE(Pelicor::getInstance()->init(0, 0, 64, 64, startupSettings().glMajor, startupSettings().glMinor));
     ASSERT_TRUE(Gl2EngineFacts().hasCapability(25)) << "no OpenGL 2.0 on this machine";
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, sizeof exe);
