@@ -1,6 +1,9 @@
 #include "Gl34Scene.h"
 
+#include <cstring>
+
 #include "MessageBoxes.h"
+#include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
 
 namespace quarvel {
@@ -22,6 +25,24 @@ bool gl34Open(DemoSlot& slot, Gl34Scene& scene, GlContextVersion version, const 
         return false;
     scene.vertexArray = bindDefaultVertexArray();
     return true;
+}
+
+bool gl34OpenGl31(DemoSlot& slot, Gl34Scene& scene)
+{
+    return gl34Open(slot, scene, 3, "OpenGL 3.2 window creation failed!", demoContextIsGl31,
+                    "Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye...");
+}
+
+bool gl34BuildProgram(DemoSlot& slot, Gl34Scene& scene, const char* vertex, const char* pixel)
+{
+    const char* failure = nullptr;
+    if (!scene.program.loadVertexShader(vertex, static_cast<int>(std::strlen(vertex)) + 1))
+        failure = "Vertex shader creation failed: %s";
+    else if (!scene.program.loadPixelShader(pixel, static_cast<int>(std::strlen(pixel)) + 1))
+        failure = "Pixel shader creation failed: %s";
+    else if (!scene.program.use())
+        failure = "Shader program creation failed: %s";
+    return failure ? gl34Fail(slot, scene, failure, scene.program.lastLog()) : true;
 }
 
 bool gl34Fail(DemoSlot& slot, Gl34Scene& scene, const char* format, const char* log)
@@ -50,9 +71,9 @@ Mat4 gl34Projection(const DemoSlot& slot)
     return projection;
 }
 
-void gl34Run(DemoSlot& slot, Gl34Scene& scene, const float clear[3], const char* testName,
-             const std::function<void(float)>& draw, const std::function<void()>& caption)
+void gl34Run(DemoSlot& slot, Gl34Scene& scene, const Gl34Demo& demo, const std::function<void(float)>& draw)
 {
+    const float* clear = demo.clear;
     demoLoopStart(slot);
     uint32_t deltaMs = 0;
     while (demoFrameBegin(slot, &deltaMs)) {
@@ -65,11 +86,18 @@ void gl34Run(DemoSlot& slot, Gl34Scene& scene, const float clear[3], const char*
         draw(static_cast<float>(deltaMs) * 0.001f);
         scene.logo.draw(slot.viewportWidth);
         scene.window.present();
-        if (demoFrameEnd(slot))
-            caption();
+        if (demoFrameEnd(slot)) {
+            const int fps = static_cast<int>(slot.stats.currentFps), thread = static_cast<int>(slot.threadId);
+            if (demo.fpsFirst)
+                demoSetCaption(slot, "%s - FPS=%d - OpenGL %d.%d - %s - ThreadID=%d", kProductName, fps, scene.major,
+                               scene.minor, demo.title, thread);
+            else
+                demoSetCaption(slot, "%s - OpenGL %d.%d - %s - ThreadID=%d - FPS=%d", kProductName, scene.major,
+                               scene.minor, demo.title, thread, fps);
+        }
         demoFrameSleep();
     }
-    demoEndRun(slot, testName);
+    demoEndRun(slot, demo.testName);
     scene.release();
     slot.finished = 1;
     scene.window.release();

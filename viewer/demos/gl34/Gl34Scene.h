@@ -28,6 +28,11 @@ struct Gl34Scene {
 // demo ends here (already closed).
 bool gl34Open(DemoSlot& slot, Gl34Scene& scene, GlContextVersion version, const char* creationMessage,
               bool (*versionOk)(int major, int minor), const char* versionMessage);
+// gl34Open for the OpenGL 3 demos: a 3.2 request, at least 3.1 accepted.
+bool gl34OpenGl31(DemoSlot& slot, Gl34Scene& scene);
+// The program from a vertex and a pixel stage, in use; a failure goes
+// through gl34Fail with the failing step's message.
+bool gl34BuildProgram(DemoSlot& slot, Gl34Scene& scene, const char* vertex, const char* pixel);
 // A set-up failure: the box `format` with the log, everything released and
 // the window closed (no application close). Returns false.
 bool gl34Fail(DemoSlot& slot, Gl34Scene& scene, const char* format, const char* log);
@@ -37,12 +42,22 @@ bool gl34AddLogo(DemoSlot& slot, Gl34Scene& scene, int glslVersion, bool useStag
 // The demos' projection: 60 degrees over the window's aspect, near 1, far 500.
 Mat4 gl34Projection(const DemoSlot& slot);
 
+// A run's fixed facts: its benchmark test name, its title in the caption
+// ("<product> - OpenGL 3.2 - <title> - ThreadID=<id> - FPS=<fps>", or with
+// fpsFirst "<product> - FPS=<fps> - OpenGL 4.1 - <title> - ThreadID=<id>")
+// and its clear colour (alpha 1).
+struct Gl34Demo {
+    const char* testName;
+    const char* title;
+    bool fpsFirst;
+    float clear[3];
+};
+
 // The frame loop and the run's end. Every frame: the context current, the
-// viewport, colour and depth cleared (`clear` RGB, alpha 1) with depth test
-// on, draw(dt in seconds), the logo, present; caption() when a measuring
-// interval closed. Then the benchmark row `testName`, the release, finished,
-// and the windows closed.
-void gl34Run(DemoSlot& slot, Gl34Scene& scene, const float clear[3], const char* testName,
-             const std::function<void(float)>& draw, const std::function<void()>& caption);
+// viewport, colour and depth cleared with depth test on, draw(dt in
+// seconds), the logo, present; the caption when a measuring interval
+// closed. Then the benchmark row, the release, finished, and the windows
+// closed.
+void gl34Run(DemoSlot& slot, Gl34Scene& scene, const Gl34Demo& demo, const std::function<void(float)>& draw);
 
 } // namespace quarvel

@@ -58,7 +58,6 @@ void tessellationDemoThread(DemoSlot& slot)
     if (!gl34Open(slot, scene, 4, "OpenGL 4.0 window creation failed!", demoContextIsGl40,
                   "Ouch! This demo requires at least an OpenGL 4.0 support.\n\rBye..."))
         return;
-    const int major = scene.major, minor = scene.minor;
     GLint maxLevelValue = 0;
     glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maxLevelValue);
     float maxLevel = static_cast<float>(maxLevelValue);
@@ -105,27 +104,21 @@ void tessellationDemoThread(DemoSlot& slot)
     draw.useColors = true;
     draw.drawPatches = true;
     bool animated = options.tessLevelAnimation;
-    static const float kClear[3] = {0, 0, 0};
-    gl34Run(
-        slot, scene, kClear, "GL4_Tessellation",
-        [&](float) {
-            float t = static_cast<float>(slot.stats.elapsedMs) * 0.001f;
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            scene.program.use();
-            scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
-            if (animated) {
-                scene.program.setUniform1f("tessLevelOuter", std::sin(t) * 28.0f + 32.0f);
-                scene.program.setUniform1f("tessLevelInner", std::cos(t) * 30.0f + 32.0f);
-            }
-            if (gl.glPatchParameteri)
-                gl.glPatchParameteri(GL_PATCH_VERTICES, 3);
-            scene.mesh.draw(draw);
-            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        },
-        [&] {
-            demoSetCaption(slot, "%s - FPS=%d - OpenGL %d.%d - Tessellation of Death - ThreadID=%d", kProductName,
-                           static_cast<int>(slot.stats.currentFps), major, minor, static_cast<int>(slot.threadId));
-        });
+    static const Gl34Demo kDemo = {"GL4_Tessellation", "Tessellation of Death", true, {0, 0, 0}};
+    gl34Run(slot, scene, kDemo, [&](float) {
+        float t = static_cast<float>(slot.stats.elapsedMs) * 0.001f;
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        scene.program.use();
+        scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
+        if (animated) {
+            scene.program.setUniform1f("tessLevelOuter", std::sin(t) * 28.0f + 32.0f);
+            scene.program.setUniform1f("tessLevelInner", std::cos(t) * 30.0f + 32.0f);
+        }
+        if (gl.glPatchParameteri)
+            gl.glPatchParameteri(GL_PATCH_VERTICES, 3);
+        scene.mesh.draw(draw);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    });
 }
 
 } // namespace quarvel

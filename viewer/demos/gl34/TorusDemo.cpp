@@ -108,28 +108,17 @@ void makeLights(TorusLights& lights)
 void torusDemoThread(DemoSlot& slot)
 {
     Gl34Scene scene;
-    if (!gl34Open(slot, scene, 3, "OpenGL 3.2 window creation failed!", demoContextIsGl31,
-                  "Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye..."))
+    if (!gl34OpenGl31(slot, scene))
         return;
-    const int major = scene.major, minor = scene.minor;
-    int version = demoShaderVersion(major, minor);
+    const int version = demoShaderVersion(scene.major, scene.minor);
     bool fixedLoops = demoOptions().torusRadeonFix;
     std::string vs = torusVertexSource(version, fixedLoops);
     std::string ps = torusPixelSource(version, fixedLoops);
 
     TorusLights lights;
     makeLights(lights);
-    const char* failure = nullptr;
-    if (!scene.program.loadVertexShader(vs.c_str(), static_cast<int>(vs.size()) + 1))
-        failure = "Vertex shader creation failed: %s";
-    else if (!scene.program.loadPixelShader(ps.c_str(), static_cast<int>(ps.size()) + 1))
-        failure = "Pixel shader creation failed: %s";
-    else if (!scene.program.use())
-        failure = "Shader program creation failed: %s";
-    if (failure) {
-        gl34Fail(slot, scene, failure, scene.program.lastLog());
+    if (!gl34BuildProgram(slot, scene, vs.c_str(), ps.c_str()))
         return;
-    }
     Mat4 world = Mat4::identity();
     Mat4 view;
     view.setLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
@@ -152,20 +141,14 @@ void torusDemoThread(DemoSlot& slot)
     options.useNormals = true;
     options.useColors = true;
     float angle = 90.0f;
-    static const float kClear[3] = {0, 0, 0.1f};
-    gl34Run(
-        slot, scene, kClear, "GL3_IlluminatedTorus",
-        [&](float delta) {
-            world.setRotationDegrees(angle, angle - 90.0f, angle - 90.0f);
-            angle += delta * 14.5f;
-            scene.program.use();
-            scene.program.setUniformMatrix4("WorldMatrix", world);
-            scene.mesh.draw(options);
-        },
-        [&] {
-            demoSetCaption(slot, "%s - OpenGL %d.%d - Illuminated Torus - ThreadID=%d - FPS=%d", kProductName, major,
-                           minor, static_cast<int>(slot.threadId), static_cast<int>(slot.stats.currentFps));
-        });
+    static const Gl34Demo kDemo = {"GL3_IlluminatedTorus", "Illuminated Torus", false, {0, 0, 0.1f}};
+    gl34Run(slot, scene, kDemo, [&](float delta) {
+        world.setRotationDegrees(angle, angle - 90.0f, angle - 90.0f);
+        angle += delta * 14.5f;
+        scene.program.use();
+        scene.program.setUniformMatrix4("WorldMatrix", world);
+        scene.mesh.draw(options);
+    });
 }
 
 } // namespace quarvel

@@ -26,23 +26,12 @@ const char* const kSources[2][2] = {QUARVEL_TRIANGLE_SOURCES("140"), QUARVEL_TRI
 void triangleDemoThread(DemoSlot& slot)
 {
     Gl34Scene scene;
-    if (!gl34Open(slot, scene, 3, "OpenGL 3.2 window creation failed!", demoContextIsGl31,
-                  "Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye..."))
+    if (!gl34OpenGl31(slot, scene))
         return;
-    const int major = scene.major, minor = scene.minor;
-    const char* const* sources = kSources[demoShaderVersion(major, minor) == 150 ? 1 : 0];
-
-    const char* failure = nullptr;
-    if (!scene.program.loadVertexShader(sources[0], static_cast<int>(strlen(sources[0])) + 1))
-        failure = "Vertex shader creation failed: %s";
-    else if (!scene.program.loadPixelShader(sources[1], static_cast<int>(strlen(sources[1])) + 1))
-        failure = "Pixel shader creation failed: %s";
-    else if (!scene.program.use())
-        failure = "Shader program creation failed: %s";
-    if (failure) {
-        gl34Fail(slot, scene, failure, scene.program.lastLog());
+    const int version = demoShaderVersion(scene.major, scene.minor);
+    const char* const* sources = kSources[version == 150 ? 1 : 0];
+    if (!gl34BuildProgram(slot, scene, sources[0], sources[1]))
         return;
-    }
     Mat4 world = Mat4::identity();
     Mat4 view;
     view.setLookAt({0, 0, 2}, {0, 0, 0}, {0, 1, 0});
@@ -54,23 +43,17 @@ void triangleDemoThread(DemoSlot& slot)
     scene.mesh.normalAttrib = -1;
     scene.mesh.texCoordAttrib = -1;
     scene.program.unuse();
-    if (!gl34AddLogo(slot, scene, demoShaderVersion(major, minor), false))
+    if (!gl34AddLogo(slot, scene, version, false))
         return;
 
     DrawOptions options;
     options.useColors = true;
-    static const float kClear[3] = {0, 0, 0};
-    gl34Run(
-        slot, scene, kClear, "GL3_TriangleOfDeath",
-        [&](float) {
-            scene.program.use();
-            scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
-            scene.mesh.draw(options);
-        },
-        [&] {
-            demoSetCaption(slot, "%s - OpenGL %d.%d - Triangle of Death - ThreadID=%d - FPS=%d", kProductName, major,
-                           minor, static_cast<int>(slot.threadId), static_cast<int>(slot.stats.currentFps));
-        });
+    static const Gl34Demo kDemo = {"GL3_TriangleOfDeath", "Triangle of Death", false, {0, 0, 0}};
+    gl34Run(slot, scene, kDemo, [&](float) {
+        scene.program.use();
+        scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
+        scene.mesh.draw(options);
+    });
 }
 
 } // namespace quarvel
