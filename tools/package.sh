@@ -65,34 +65,34 @@ clean_build() {
 # notices ARCH: the third-party notices of what the programs link, each with
 # the licence text of the package that provides it (CR LF is added later).
 notices() {
-    local triple=$1-w64-mingw32 entry name what file package
+    local triple=$1-w64-mingw32 name what file package
+    local table="GLEW|OpenGL extension loading, in all three programs|/opt/quarvel-deps/src/glew/LICENSE.txt
+stb_image|picture decoding, in quarvel.exe|/usr/include/stb/stb_image.h
+JSON for Modern C++ (nlohmann-json)|JSON documents, in pelicor.exe|/usr/include/nlohmann/json.hpp
+mingw-w64 runtime and winpthreads|program start-up, C runtime glue and threads, in all three programs|$($triple-gcc-posix -print-file-name=libwinpthread.a)
+GCC runtime libraries (libstdc++, libgcc)|the C++ standard library, in all three programs (GCC Runtime Library Exception)|$($triple-g++-posix -print-file-name=libstdc++.a)"
+    # One look-up in the package database for every file the table names.
+    local owners
+    owners=$(cut -d'|' -f3 <<< "$table" | grep -v '^/opt/' | xargs readlink -f | xargs dpkg -S)
     echo "Quarvel $VERSION - third-party notices"
     echo
     echo "quarvel.exe, gpu.exe and pelicor.exe are linked statically; these parts of others are built into them."
     while IFS='|' read -r name what file; do
-        [ -n "$name" ] || continue
         echo
         echo "=============================================================================="
         echo "$name: $what"
         echo "=============================================================================="
         echo
-        if [ "${file#/opt/quarvel-deps/src/}" != "$file" ]; then
+        if [ "${file#/opt/}" != "$file" ]; then
             cat "$file"
         else
-            file=$(readlink -f "$file")
-            package=$(dpkg -S "$file" | head -n 1 | cut -d: -f1)
-            [ -f "/usr/share/doc/$package/copyright" ] || { echo "package: no licence of $package" >&2; exit 1; }
+            package=$(grep -F ": $(readlink -f "$file")" <<< "$owners" | head -n 1 | cut -d: -f1)
+            [ -f "/usr/share/doc/$package/copyright" ] || { echo "package: no licence for $file" >&2; exit 1; }
             echo "(from the Debian package $package)"
             echo
             cat "/usr/share/doc/$package/copyright"
         fi
-    done <<EOF
-GLEW|OpenGL extension loading, in all three programs|/opt/quarvel-deps/src/glew/LICENSE.txt
-stb_image|picture decoding, in quarvel.exe|/usr/include/stb/stb_image.h
-JSON for Modern C++ (nlohmann-json)|JSON documents, in pelicor.exe|/usr/include/nlohmann/json.hpp
-mingw-w64 runtime and winpthreads|program start-up, C runtime glue and threads, in all three programs|$($triple-gcc-posix -print-file-name=libwinpthread.a)
-GCC runtime libraries (libstdc++, libgcc)|the C++ standard library, in all three programs (GCC Runtime Library Exception)|$($triple-g++-posix -print-file-name=libstdc++.a)
-EOF
+    done <<< "$table"
 }
 
 # user_readme: the user part of README.md (up to the developers' heading),
@@ -135,7 +135,7 @@ with zipfile.ZipFile(out + ".tmp", "w") as z:
         info.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE
         info.compress_type = zipfile.ZIP_DEFLATED
         with open(os.path.join(stage, path), "rb") as f:
-            z.writestr(info, f.read(), compresslevel=9)
+            z.writestr(info, f.read())
 os.replace(out + ".tmp", out)
 PY
     rm -rf "$stage"

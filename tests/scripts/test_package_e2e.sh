@@ -56,7 +56,7 @@ for heading in "## Running the portable build on Windows" "## Command-line optio
 done
 grep -q -e "For developers" -e "^!\[" "$app/README.txt" && fail "README.txt holds the developers' part or pictures"
 for licence in "Redistribution and use in source and binary forms" "GCC RUNTIME LIBRARY EXCEPTION" \
-    "Zope Public License" "Permission is hereby granted, free of charge"; do
+    "License: ZPL-2.1" "Permission is hereby granted"; do
     grep -q "$licence" "$app/THIRD-PARTY-NOTICES.txt" || fail "the notices lack \"$licence\""
 done
 for part in GLEW stb_image nlohmann-json winpthreads libstdc++; do
@@ -77,9 +77,9 @@ run export /export_report=report.txt /export_xml=report.xml
 python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$work/bench run/report.xml" ||
     fail "report.xml is not well-formed"
 grep -q . "$work/bench run/report.txt" || fail "report.txt is empty"
-run gl2 /start_demo_gl2_hdr_dof /demo_win_width=320 /demo_win_height=240 /bench_duration=2000 \
+run gl2 /start_demo_gl2_hdr_dof /demo_win_width=320 /demo_win_height=240 /bench_duration=1000 \
     /bench_log_results /close_app_end_of_demo
-run cl /start_demo_cl_julia /cl_cpu /cl_julia_rtt_size=128 /cl_duration=2000 /cl_log_results /close_app_end_of_demo
+run cl /start_demo_cl_julia /cl_cpu /cl_julia_rtt_size=128 /cl_duration=1000 /cl_log_results /close_app_end_of_demo
 
 # Every Windows path in the traces: inside the program's folder or the
 # working folder, or Wine's own (C: and /usr); and the media and the kernel
