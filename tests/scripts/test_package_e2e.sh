@@ -10,12 +10,7 @@
 # folders (Wine's own C: drive and /usr aside), and bench_result.csv lands in
 # the working folder with one row per run.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 # A user's machine: no stand-ins on the search path, no simulated profile.
 unset WINEPATH QUARVEL_SIM_PROFILE
 
