@@ -11,24 +11,14 @@
 #   - with vulkan-1.dll hidden from the programs (a DLL override that
 #     disables it): the page's texts for missing support, exit codes 0, and
 #     the report and XML otherwise unchanged.
-# The screenshot of the tab stays in <build>/screenshots/vulkan-page.png.
+# Screenshots of the tab stay in <build>/screenshots/vulkan-page*-tab.png.
 #   test_vulkan_e2e.sh BUILD_DIR
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-winpath() { echo "Z:${1//\//\\}"; }
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 LAVAPIPE=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 command -v vulkaninfo > /dev/null || fail "vulkaninfo is missing (tools/setup.sh installs vulkan-tools)"
-[ -f "$LAVAPIPE" ] || fail "lavapipe is missing ($LAVAPIPE; tools/setup.sh installs mesa-vulkan-drivers)"
-for f in "$BIN/quarvel.exe" "$BIN/pelicor.exe" "$DRIVER"; do [ -f "$f" ] || fail "missing $f"; done
+need_files "$LAVAPIPE" "$BIN/quarvel.exe" "$BIN/pelicor.exe" "$DRIVER"
 export VK_ICD_FILENAMES=$LAVAPIPE
 export XDG_RUNTIME_DIR=$work
 
@@ -42,22 +32,23 @@ vulkaninfo --summary > "$work/summary.txt" 2> /dev/null || fail "vulkaninfo --su
 
 # ---------------------------------------------------------------- the runs
 HIDDEN="WINEDLLOVERRIDES=mscoree,mshtml=;vulkan-1="
-wine() { env "$@"; }
-# run_all SUFFIX [ENV...]: pelicor's JSON, the headless report and XML, and
-# the page read by the driver.
+# run_all SUFFIX [VAR=VALUE...]: pelicor's JSON, the headless report and XML,
+# and the page read by the driver, with the given environment.
 run_all() {
-    local s=$1
+    local s=$1 rc=0
     shift
-    local rc=0
-    wine "$@" "$ROOT/tools/wine-run" --prefix "$BUILD/wineprefix" "$BIN/pelicor.exe" --json --no-cpu-speed \
-        > "$work/pelicor$s.json" 2> /dev/null || rc=$?
+    env "$@" $RUN "$BIN/pelicor.exe" --json --no-cpu-speed > "$work/pelicor$s.json" 2> /dev/null || rc=$?
     [ "$rc" = 0 ] || fail "pelicor$s exited with $rc"
-    wine "$@" "$ROOT/tools/wine-run" --prefix "$BUILD/wineprefix" "$BIN/quarvel.exe" \
-        "/export_report=$(winpath "$work/report$s.txt")" "/export_xml=$(winpath "$work/report$s.xml")" \
-        > /dev/null 2>&1 || rc=$?
+    env "$@" $RUN "$BIN/quarvel.exe" "/export_report=$(winepath_of "$work/report$s.txt")" \
+        "/export_xml=$(winepath_of "$work/report$s.xml")" > /dev/null 2>&1 || rc=$?
     [ "$rc" = 0 ] || fail "headless export$s exited with $rc"
-    cat > "$work/page$s.script" <<EOF
-start exe=$BIN/quarvel.exe cwd=$BIN
+    local details=""
+    [ -n "$s" ] || details='click id=1301
+wait-dialog as=details title="Quarvel - Vulkan Information"
+items id=1340 sep=~
+click id=1
+wait-gone'
+    drive "page$s" "start exe=$BIN/quarvel.exe cwd=$BIN
 wait-window as=main title-contains=Brindlo timeout=60000
 sleep ms=800
 text id=1342
@@ -67,22 +58,13 @@ $(for id in 1300 1303 1308 1310 1312 1314 1316 1318 1320 1322 1324 1326 1328 133
 items id=1306
 enabled id=1306
 enabled id=1301
-screenshot file=$work/page$s.bmp
-EOF
-    if [ -z "$s" ]; then
-        cat >> "$work/page$s.script" <<EOF
-click id=1301
-wait-dialog as=details title="Quarvel - Vulkan Information"
-items id=1340 sep=~
+screenshot file=$work/page$s-tab.bmp
+$details
+use win=main
 click id=1
-wait-gone
-EOF
-    fi
-    printf 'use win=main\nclick id=1\nwait-exit expect=0\n' >> "$work/page$s.script"
-    wine "$@" "$ROOT/tools/wine-run" --prefix "$BUILD/wineprefix" "$DRIVER" --timeout 20000 --script "$work/page$s.script" \
-        > "$work/page$s.txt" 2> "$work/page$s.err" || { cat "$work/page$s.txt" "$work/page$s.err"; fail "page$s: the driver failed"; }
-    convert "$work/page$s.bmp" "$SHOTS/vulkan-page$s.png" 2> /dev/null || true
+wait-exit expect=0" "$@"
 }
+SHOT_PREFIX=vulkan
 run_all ""
 run_all "-hidden" "$HIDDEN"
 
