@@ -14,7 +14,6 @@
 #include "inventory/VulkanProbe.h"
 #include "physx/PhysxProbe.h"
 #include "quarvel_pages_ids.h"
-#include "quarvel_vulkan_ids.h"
 
 namespace quarvel {
 

@@ -12,6 +12,7 @@
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "pages/VulkanPageText.h"
+#include "quarvel_pages_ids.h"
 #include "quarvel_vulkan_ids.h"
 
 namespace quarvel {
