@@ -2,23 +2,13 @@
 // inventory.
 #include "vulkan/VulkanText.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
+
+#include "core/TextField.h"
 
 namespace Pelicornm {
 
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
-    va_end(args);
-    return buffer;
-}
 
 struct FlagName {
     uint32_t bit;
@@ -38,7 +28,7 @@ std::string flagWords(uint32_t flags, const FlagName (&names)[N]) {
     }
     if (rest != 0) {
         if (!out.empty()) out += " | ";
-        out += format("0x%X", rest);
+        out += formatString("0x%X", rest);
     }
     return out;
 }
@@ -188,21 +178,21 @@ T readAt(const void* base, size_t offset) {
 }  // namespace
 
 std::string formatVulkanApiVersion(uint32_t version) {
-    std::string text = format("%u.%u.%u", VK_API_VERSION_MAJOR(version), VK_API_VERSION_MINOR(version),
+    std::string text = formatString("%u.%u.%u", VK_API_VERSION_MAJOR(version), VK_API_VERSION_MINOR(version),
                               VK_API_VERSION_PATCH(version));
-    if (VK_API_VERSION_VARIANT(version) != 0) text += format(" (variant %u)", VK_API_VERSION_VARIANT(version));
+    if (VK_API_VERSION_VARIANT(version) != 0) text += formatString(" (variant %u)", VK_API_VERSION_VARIANT(version));
     return text;
 }
 
 std::string formatVulkanDriverVersion(uint32_t vendorId, uint32_t driverId, uint32_t v) {
     if (vendorId == kPciVendorNvidia && (driverId == 0 || driverId == VK_DRIVER_ID_NVIDIA_PROPRIETARY))
-        return format("%u.%u.%u.%u", (v >> 22) & 0x3FF, (v >> 14) & 0xFF, (v >> 6) & 0xFF, v & 0x3F);
+        return formatString("%u.%u.%u.%u", (v >> 22) & 0x3FF, (v >> 14) & 0xFF, (v >> 6) & 0xFF, v & 0x3F);
     if (vendorId == kPciVendorIntel && (driverId == 0 || driverId == VK_DRIVER_ID_INTEL_PROPRIETARY_WINDOWS))
-        return format("%u.%u", v >> 14, v & 0x3FFF);
-    return format("%u.%u.%u", VK_VERSION_MAJOR(v), VK_VERSION_MINOR(v), VK_VERSION_PATCH(v));
+        return formatString("%u.%u", v >> 14, v & 0x3FFF);
+    return formatString("%u.%u.%u", VK_VERSION_MAJOR(v), VK_VERSION_MINOR(v), VK_VERSION_PATCH(v));
 }
 
-std::string formatVulkanId(uint32_t id) { return format("0x%04X", id); }
+std::string formatVulkanId(uint32_t id) { return formatString("0x%04X", id); }
 
 const char* vulkanVendorName(uint32_t vendorId) {
     switch (vendorId) {
@@ -234,7 +224,7 @@ std::string vulkanDeviceTypeText(uint32_t type) {
     case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return "Discrete GPU";
     case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return "Virtual GPU";
     case VK_PHYSICAL_DEVICE_TYPE_CPU: return "CPU";
-    default: return format("Unknown (%u)", type);
+    default: return formatString("Unknown (%u)", type);
     }
 }
 
@@ -245,7 +235,7 @@ std::string vulkanDeviceTypeName(uint32_t type) {
     case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return "VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU";
     case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return "VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU";
     case VK_PHYSICAL_DEVICE_TYPE_CPU: return "VK_PHYSICAL_DEVICE_TYPE_CPU";
-    default: return format("%u", type);
+    default: return formatString("%u", type);
     }
 }
 
@@ -258,7 +248,7 @@ std::string formatVulkanSampleCounts(uint32_t mask) {
     for (uint32_t bit = 1; bit <= VK_SAMPLE_COUNT_64_BIT; bit <<= 1) {
         if ((mask & bit) == 0) continue;
         if (!out.empty()) out += ", ";
-        out += format("%u", bit);
+        out += formatString("%u", bit);
     }
     return out.empty() ? "none" : out;
 }
@@ -291,20 +281,20 @@ double vulkanLimitNumber(const VkPhysicalDeviceLimits& limits, const VulkanLimit
 std::string formatVulkanLimit(const VkPhysicalDeviceLimits& limits, const VulkanLimitRow& row) {
     switch (row.kind) {
     case VulkanLimitKind::Uint:
-        return format("%u", readAt<uint32_t>(&limits, row.offset));
+        return formatString("%u", readAt<uint32_t>(&limits, row.offset));
     case VulkanLimitKind::Uint2:
     case VulkanLimitKind::Uint3: {
         std::string out;
         for (int i = 0; i < vulkanLimitElements(row); ++i) {
             if (i) out += " x ";
-            out += format("%u", readAt<uint32_t>(&limits, row.offset + sizeof(uint32_t) * static_cast<size_t>(i)));
+            out += formatString("%u", readAt<uint32_t>(&limits, row.offset + sizeof(uint32_t) * static_cast<size_t>(i)));
         }
         return out;
     }
     case VulkanLimitKind::DeviceSize:
-        return format("%llu", static_cast<unsigned long long>(readAt<VkDeviceSize>(&limits, row.offset)));
+        return formatString("%llu", static_cast<unsigned long long>(readAt<VkDeviceSize>(&limits, row.offset)));
     case VulkanLimitKind::Float:
-        return format("%g", static_cast<double>(readAt<float>(&limits, row.offset)));
+        return formatString("%g", static_cast<double>(readAt<float>(&limits, row.offset)));
     case VulkanLimitKind::SampleCounts:
         return formatVulkanSampleCounts(readAt<uint32_t>(&limits, row.offset));
     }

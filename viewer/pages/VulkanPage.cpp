@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,35 +73,13 @@ int selectedDevice(HWND page)
     return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
-// The list scrolls sideways far enough for its widest line.
-int detailsExtent(HWND list, const std::vector<std::string>& lines)
-{
-    int widest = 200;
-    HDC dc = GetDC(list);
-    if (!dc)
-        return widest;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-    for (const std::string& line : lines) {
-        const DWORD size = GetTabbedTextExtentA(dc, line.c_str(), static_cast<int>(line.size()), 0, nullptr);
-        widest = std::max(widest, static_cast<int>(LOWORD(size)) + 8);
-    }
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
-    return widest;
-}
-
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowTextA(window, vulkanDetailsCaption().c_str());
         HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
-        const std::vector<std::string> lines = vulkanDetailLines(vulkanInventory());
-        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-        for (const std::string& line : lines)
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-        SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(detailsExtent(list, lines)), 0);
+        fillDetailList(list, vulkanDetailLines(vulkanInventory()));
         return TRUE;
     }
     case WM_COMMAND:

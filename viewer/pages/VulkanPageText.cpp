@@ -2,10 +2,8 @@
 // Vulkan row.
 #include "pages/VulkanPageText.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "ViewerSettings.h"
+#include "core/TextField.h"
 #include "quarvel_vulkan_ids.h"
 #include "vulkan/VulkanText.h"
 
@@ -14,17 +12,6 @@ namespace quarvel {
 using namespace Pelicornm;
 
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
-    va_end(args);
-    return buffer;
-}
 
 unsigned long long mb(uint64_t bytes) { return static_cast<unsigned long long>(bytes >> 20); }
 
@@ -60,12 +47,12 @@ std::string driverInfoText(const VulkanDeviceInfo& d)
         return "N/A";
     if (!d.driverInfo[0])
         return d.driverName;
-    return format("%s - %s", d.driverName, d.driverInfo);
+    return formatString("%s - %s", d.driverName, d.driverInfo);
 }
 
 std::string instanceText(const VulkanInventory& inv)
 {
-    return format("%s - %d extensions, %d layers", formatVulkanApiVersion(inv.instanceVersion).c_str(),
+    return formatString("%s - %d extensions, %d layers", formatVulkanApiVersion(inv.instanceVersion).c_str(),
                   static_cast<int>(inv.instanceExtensions.size()), static_cast<int>(inv.layers.size()));
 }
 
@@ -119,7 +106,7 @@ void fillVulkanDevice(const VulkanDeviceInfo& d, PageFill* fill)
               l.maxComputeWorkGroupSize[1], l.maxComputeWorkGroupSize[2], l.maxComputeWorkGroupInvocations);
 }
 
-std::string vulkanDeviceItem(int index, const VulkanDeviceInfo& d) { return format("%d: %s", index + 1, d.name); }
+std::string vulkanDeviceItem(int index, const VulkanDeviceInfo& d) { return formatString("%d: %s", index + 1, d.name); }
 
 std::string adapterVulkanText(const VulkanInventory& inv, bool probeDone)
 {
@@ -128,7 +115,7 @@ std::string adapterVulkanText(const VulkanInventory& inv, bool probeDone)
     if (inv.devices.empty())
         return "No Vulkan support";
     const VulkanDeviceInfo& d = inv.devices[0];
-    return format("%s - %s", formatVulkanApiVersion(d.apiVersion).c_str(), d.name);
+    return formatString("%s - %s", formatVulkanApiVersion(d.apiVersion).c_str(), d.name);
 }
 
 std::string vulkanHeapsText(const VulkanDeviceInfo& d)
@@ -137,8 +124,8 @@ std::string vulkanHeapsText(const VulkanDeviceInfo& d)
     for (const VulkanMemoryHeap& h : d.memoryHeaps) {
         if (!out.empty())
             out += ", ";
-        out += h.flags ? format("%llu MB (%s)", mb(h.size), formatVulkanHeapFlags(h.flags).c_str())
-                       : format("%llu MB", mb(h.size));
+        out += h.flags ? formatString("%llu MB (%s)", mb(h.size), formatVulkanHeapFlags(h.flags).c_str())
+                       : formatString("%llu MB", mb(h.size));
     }
     return out;
 }
@@ -149,7 +136,7 @@ std::string vulkanQueuesText(const VulkanDeviceInfo& d)
     for (const VulkanQueueFamily& q : d.queueFamilies) {
         if (!out.empty())
             out += "; ";
-        out += format("%u x %s", q.count, formatVulkanQueueFlags(q.flags).c_str());
+        out += formatString("%u x %s", q.count, formatVulkanQueueFlags(q.flags).c_str());
     }
     return out;
 }
@@ -158,13 +145,13 @@ std::vector<std::string> vulkanInstanceLines(const VulkanInventory& inv)
 {
     std::vector<std::string> l;
     l.push_back("[Instance]");
-    l.push_back(format("\tVersion: %s", formatVulkanApiVersion(inv.instanceVersion).c_str()));
-    l.push_back(format("[Instance extensions: %d]", static_cast<int>(inv.instanceExtensions.size())));
+    l.push_back(formatString("\tVersion: %s", formatVulkanApiVersion(inv.instanceVersion).c_str()));
+    l.push_back(formatString("[Instance extensions: %d]", static_cast<int>(inv.instanceExtensions.size())));
     for (const VulkanExtension& e : inv.instanceExtensions)
-        l.push_back(format("\t%s (version %u)", e.name, e.version));
-    l.push_back(format("[Instance layers: %d]", static_cast<int>(inv.layers.size())));
+        l.push_back(formatString("\t%s (version %u)", e.name, e.version));
+    l.push_back(formatString("[Instance layers: %d]", static_cast<int>(inv.layers.size())));
     for (const VulkanLayer& layer : inv.layers)
-        l.push_back(format("\t%s (API %s, version %u): %s", layer.name, formatVulkanApiVersion(layer.apiVersion).c_str(),
+        l.push_back(formatString("\t%s (API %s, version %u): %s", layer.name, formatVulkanApiVersion(layer.apiVersion).c_str(),
                            layer.implementationVersion, layer.description));
     return l;
 }
@@ -172,41 +159,41 @@ std::vector<std::string> vulkanInstanceLines(const VulkanInventory& inv)
 std::vector<std::string> vulkanDeviceLines(const VulkanDeviceInfo& d)
 {
     std::vector<std::string> l;
-    l.push_back(format("\tName: %s", d.name));
-    l.push_back(format("\tType: %s", vulkanDeviceTypeText(d.type).c_str()));
-    l.push_back(format("\tAPI version: %s", formatVulkanApiVersion(d.apiVersion).c_str()));
-    l.push_back(format("\tDriver version: %s", driverText(d).c_str()));
-    l.push_back(format("\tVendor ID: %s", formatVulkanVendor(d.vendorId).c_str()));
-    l.push_back(format("\tDevice ID: %s", formatVulkanId(d.deviceId).c_str()));
+    l.push_back(formatString("\tName: %s", d.name));
+    l.push_back(formatString("\tType: %s", vulkanDeviceTypeText(d.type).c_str()));
+    l.push_back(formatString("\tAPI version: %s", formatVulkanApiVersion(d.apiVersion).c_str()));
+    l.push_back(formatString("\tDriver version: %s", driverText(d).c_str()));
+    l.push_back(formatString("\tVendor ID: %s", formatVulkanVendor(d.vendorId).c_str()));
+    l.push_back(formatString("\tDevice ID: %s", formatVulkanId(d.deviceId).c_str()));
     if (d.hasDriverProperties) {
-        l.push_back(format("\tDriver name: %s", d.driverName));
-        l.push_back(format("\tDriver info: %s", d.driverInfo));
+        l.push_back(formatString("\tDriver name: %s", d.driverName));
+        l.push_back(formatString("\tDriver info: %s", d.driverInfo));
     }
     l.push_back("[Limits]");
     size_t count = 0;
     const VulkanLimitRow* limits = vulkanLimitRows(&count);
     for (size_t i = 0; i < count; ++i)
-        l.push_back(format("\t%s: %s", limits[i].name, formatVulkanLimit(d.limits, limits[i]).c_str()));
+        l.push_back(formatString("\t%s: %s", limits[i].name, formatVulkanLimit(d.limits, limits[i]).c_str()));
     const VulkanFeatureRow* features = vulkanFeatureRows(&count);
-    l.push_back(format("[Features: %d of %d]", vulkanFeatureCount(d.features), static_cast<int>(count)));
+    l.push_back(formatString("[Features: %d of %d]", vulkanFeatureCount(d.features), static_cast<int>(count)));
     for (size_t i = 0; i < count; ++i)
-        l.push_back(format("\t%s: %s", features[i].name, vulkanFeature(d.features, features[i]) ? "yes" : "no"));
-    l.push_back(format("[Memory heaps: %d]", static_cast<int>(d.memoryHeaps.size())));
+        l.push_back(formatString("\t%s: %s", features[i].name, vulkanFeature(d.features, features[i]) ? "yes" : "no"));
+    l.push_back(formatString("[Memory heaps: %d]", static_cast<int>(d.memoryHeaps.size())));
     for (size_t i = 0; i < d.memoryHeaps.size(); ++i)
-        l.push_back(format("\tHeap %d: %llu MB (%llu bytes), %s", static_cast<int>(i), mb(d.memoryHeaps[i].size),
+        l.push_back(formatString("\tHeap %d: %llu MB (%llu bytes), %s", static_cast<int>(i), mb(d.memoryHeaps[i].size),
                            static_cast<unsigned long long>(d.memoryHeaps[i].size),
                            formatVulkanHeapFlags(d.memoryHeaps[i].flags).c_str()));
-    l.push_back(format("[Memory types: %d]", static_cast<int>(d.memoryTypes.size())));
+    l.push_back(formatString("[Memory types: %d]", static_cast<int>(d.memoryTypes.size())));
     for (size_t i = 0; i < d.memoryTypes.size(); ++i)
-        l.push_back(format("\tType %d: heap %u, %s", static_cast<int>(i), d.memoryTypes[i].heapIndex,
+        l.push_back(formatString("\tType %d: heap %u, %s", static_cast<int>(i), d.memoryTypes[i].heapIndex,
                            formatVulkanMemoryPropertyFlags(d.memoryTypes[i].flags).c_str()));
-    l.push_back(format("[Queue families: %d]", static_cast<int>(d.queueFamilies.size())));
+    l.push_back(formatString("[Queue families: %d]", static_cast<int>(d.queueFamilies.size())));
     for (size_t i = 0; i < d.queueFamilies.size(); ++i)
-        l.push_back(format("\tFamily %d: %u queue(s), %s", static_cast<int>(i), d.queueFamilies[i].count,
+        l.push_back(formatString("\tFamily %d: %u queue(s), %s", static_cast<int>(i), d.queueFamilies[i].count,
                            formatVulkanQueueFlags(d.queueFamilies[i].flags).c_str()));
-    l.push_back(format("[Device extensions: %d]", static_cast<int>(d.extensions.size())));
+    l.push_back(formatString("[Device extensions: %d]", static_cast<int>(d.extensions.size())));
     for (const VulkanExtension& e : d.extensions)
-        l.push_back(format("\t%s (version %u)", e.name, e.version));
+        l.push_back(formatString("\t%s (version %u)", e.name, e.version));
     return l;
 }
 
@@ -214,13 +201,13 @@ std::vector<std::string> vulkanDetailLines(const VulkanInventory& inv)
 {
     std::vector<std::string> l = vulkanInstanceLines(inv);
     for (size_t i = 0; i < inv.devices.size(); ++i) {
-        l.push_back(format("[Device %d]", static_cast<int>(i)));
+        l.push_back(formatString("[Device %d]", static_cast<int>(i)));
         const std::vector<std::string> device = vulkanDeviceLines(inv.devices[i]);
         l.insert(l.end(), device.begin(), device.end());
     }
     return l;
 }
 
-std::string vulkanDetailsCaption() { return format("%s - Vulkan Information", kProductName); }
+std::string vulkanDetailsCaption() { return formatString("%s - Vulkan Information", kProductName); }
 
 } // namespace quarvel
