@@ -94,6 +94,12 @@ void headerBar(Painter& p, int x, int y, int vendorId) {
     p.rect(x, y - 2, x + 300, y + 18, fill);
 }
 
+void gpuHeader(Painter& p, int x, int y, int gpuNumber, const char* recordName, int vendorId) {
+    headerBar(p, x, y, vendorId);
+    p.colour(colours::kWhite);
+    p.text(x, y, format("  GPU %d - %.127s", gpuNumber, recordName ? recordName : ""));
+}
+
 void detailedIdentity(Column& c, const MonitorGpuRecord& r) {
     if (present(r.codename)) c.line(format("- GPU: %s", r.codename));
     if (r.busId != 0) c.line(format("- Bus ID: %d", r.busId));
@@ -247,12 +253,7 @@ void gpuBlocks(Painter& p, const ViewState& state, const MonitorGpuRecord* recor
         } else if (k > 0) {
             y += 25;
         }
-        headerBar(p, x, y, r.vendorId);
-        char name[kTextSize];
-        std::memcpy(name, r.name, sizeof name);
-        name[kTextSize - 1] = '\0';
-        p.colour(colours::kWhite);
-        p.text(x, y, format("  GPU %d - %s", k + 1, name));
+        gpuHeader(p, x, y, k + 1, r.name, r.vendorId);
         y += 25;
         p.colour(colours::kOrdinary);
 
@@ -336,6 +337,11 @@ DrawList buildMonitorView(const ViewState& state, int gpuCount, const MonitorGpu
     }
     gpuBlocks(p, state, records, n, y);
     return out;
+}
+
+void appendGpuHeader(DrawList& out, int x, int y, int gpuNumber, const char* name, int vendorId) {
+    Painter p(out, 0);
+    gpuHeader(p, x, y, gpuNumber, name, vendorId);
 }
 
 DrawList buildInitialisationView() {

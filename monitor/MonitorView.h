@@ -33,14 +33,28 @@ constexpr Rgb kOtherBorder{70, 70, 70};
 constexpr Rgb kOtherFill{140, 140, 140};
 }  // namespace colours
 
+struct DrawPoint {
+    int x = 0, y = 0;
+    bool operator==(const DrawPoint& o) const { return x == o.x && y == o.y; }
+};
+
 struct DrawItem {
-    enum Kind { kText, kRect };
+    enum Kind { kText, kRect, kPolyline };
+    enum Font { kSystemFont, kSmallFont };
     Kind kind = kText;
     std::string text;    // kText: ANSI text (0xB0 is the degree sign)
     int x = 0, y = 0;    // kText: position; kRect: left, top
-    int right = 0, bottom = 0;  // kRect only
+    int right = 0, bottom = 0;  // kRect only (exclusive)
     int clipRight = 0;   // kText: nothing is drawn right of this x (0: no clip)
+    Font font = kSystemFont;     // kText: the stock system font or the small GUI font
+    bool alignRight = false;     // kText: x is where the text ends
+    std::vector<DrawPoint> points;  // kPolyline: a 2-pixel line through the points
     Rgb colour;
+    bool operator==(const DrawItem& o) const {
+        return kind == o.kind && x == o.x && y == o.y && right == o.right && bottom == o.bottom &&
+               clipRight == o.clipRight && font == o.font && alignRight == o.alignRight && colour == o.colour &&
+               text == o.text && points == o.points;
+    }
 };
 using DrawList = std::vector<DrawItem>;
 
@@ -69,6 +83,10 @@ struct FallbackFacts {
 // not published its array. Blocks are drawn for min(gpuCount, recordCount) GPUs.
 DrawList buildMonitorView(const ViewState& state, int gpuCount, const MonitorGpuRecord* records, int recordCount,
                           const FallbackFacts& fallback);
+
+// The coloured header bar and the "  GPU n - name" line over a GPU's block
+// (gpuNumber counts from 1), at (x, y) of the views.
+void appendGpuHeader(DrawList& out, int x, int y, int gpuNumber, const char* name, int vendorId);
 
 // The paint message's text while the first pass has not finished.
 DrawList buildInitialisationView();
