@@ -59,13 +59,17 @@ struct MonitorState {
     CollectorThread* collector = nullptr;
     SensorLog* log = nullptr;
     MonitorOptions options;
-    HFONT smallFont = nullptr;  // graph labels; the stock GUI font
+    struct FontBox {
+        LONG height = 16, maxCharWidth = 16, overhang = 0;
+    } fonts[2];  // the system font and the small GUI font, measured once
     HPEN linePens[kHistorySensorCount] = {};  // kept for the life of the window
     DrawList drawn;  // what the back buffer holds
+    std::vector<RECT> drawnBounds;
     int drawnScroll = 0;
     bool backValid = false;  // false: the next paint redraws everything
 };
 
+using FontBox = MonitorState::FontBox;
 MonitorState g;  // the one window of this program
 
 std::string commandLineUtf8() {
@@ -124,17 +128,17 @@ HGDIOBJ fontOf(const DrawItem& item) {
     return GetStockObject(item.font == DrawItem::kSmallFont ? DEFAULT_GUI_FONT : SYSTEM_FONT);
 }
 
-// Where an item draws, in client coordinates.
-RECT boundsOf(HDC dc, const DrawItem& item) {
+// Where an item may draw, in client coordinates, from the font's largest
+// character: no text is measured.
+RECT boundsOf(const DrawItem& item) {
     RECT r{item.x, item.y, item.right, item.bottom};
     if (item.kind == DrawItem::kText) {
-        SelectObject(dc, fontOf(item));
-        SIZE size{};
-        GetTextExtentPoint32A(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
-        r.left = item.alignRight ? item.x - size.cx : item.x;
-        r.right = r.left + size.cx;
+        const FontBox& font = g.fonts[item.font == DrawItem::kSmallFont ? 1 : 0];
+        const LONG width = font.maxCharWidth * static_cast<LONG>(item.text.size()) + font.overhang;
+        r.left = item.alignRight ? item.x - width : item.x;
+        r.right = item.alignRight ? item.x + 1 : item.x + width;
         if (item.clipRight > item.x && r.right > item.clipRight) r.right = item.clipRight;
-        r.bottom = item.y + size.cy;
+        r.bottom = item.y + font.height;
     } else if (item.kind == DrawItem::kPolyline) {
         r = RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
         for (const DrawPoint& p : item.points) {
@@ -237,22 +241,36 @@ bool intersects(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The parts of the client area whose items changed since the last paint;
-// false when the whole area has to be drawn again.
-bool changedAreas(const DrawList& now, const RECT& client, std::vector<RECT>& areas) {
-    if (!g.backValid || now.size() != g.drawn.size()) return false;
-    long changedPixels = 0;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == g.drawn[i]) continue;
-        for (const RECT& r : {boundsOf(g.backDc, g.drawn[i]), boundsOf(g.backDc, now[i])}) {
-            RECT clipped;
-            if (!IntersectRect(&clipped, &r, &client)) continue;
-            areas.push_back(clipped);
-            changedPixels += (clipped.right - clipped.left) * (clipped.bottom - clipped.top);
+// Adds r to the areas, merged with any it overlaps.
+void addArea(std::vector<RECT>& areas, RECT r) {
+    for (size_t i = 0; i < areas.size();) {
+        if (intersects(areas[i], r)) {
+            UnionRect(&r, &r, &areas[i]);
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
         }
     }
-    // Beyond a third of the window one full drawing is cheaper.
-    return changedPixels * 3 < static_cast<long>(client.right) * client.bottom;
+    areas.push_back(r);
+}
+
+// The parts of the client area whose items changed since the last paint;
+// false when the whole area has to be drawn again.
+bool changedAreas(const DrawList& now, const std::vector<RECT>& bounds, const RECT& client,
+                  std::vector<RECT>& areas) {
+    if (!g.backValid || now.size() != g.drawn.size() || g.drawnBounds.size() != now.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == g.drawn[i]) continue;
+        for (const RECT& r : {g.drawnBounds[i], bounds[i]}) {
+            RECT clipped;
+            if (IntersectRect(&clipped, &r, &client)) addArea(areas, clipped);
+        }
+    }
+    long pixels = 0;
+    for (const RECT& a : areas) pixels += (a.right - a.left) * (a.bottom - a.top);
+    // Beyond half the window one full drawing is cheaper.
+    return pixels * 2 < static_cast<long>(client.right) * client.bottom;
 }
 
 // Builds the view and brings the back buffer and the window up to date:
@@ -271,22 +289,22 @@ void paint() {
         g.backValid = false;
     }
     DrawList now = currentView();
+    std::vector<RECT> bounds;
+    bounds.reserve(now.size());
+    for (const DrawItem& item : now) bounds.push_back(boundsOf(item));
     std::vector<RECT> areas;
-    HGDIOBJ previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
-    if (changedAreas(now, client, areas)) {
+    if (changedAreas(now, bounds, client, areas)) {
+        HGDIOBJ previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
         SetBkMode(g.backDc, TRANSPARENT);
         for (const RECT& area : areas) {
-            HRGN clip = CreateRectRgnIndirect(&area);
-            SelectClipRgn(g.backDc, clip);
+            IntersectClipRect(g.backDc, area.left, area.top, area.right, area.bottom);
             FillRect(g.backDc, &area, g.backgroundBrush);
-            for (const DrawItem& item : now) {
-                const RECT r = boundsOf(g.backDc, item);
-                if (intersects(r, area)) drawItem(g.backDc, item);
-            }
+            for (size_t i = 0; i < now.size(); ++i)
+                if (intersects(bounds[i], area)) drawItem(g.backDc, now[i]);
             SelectClipRgn(g.backDc, nullptr);
-            DeleteObject(clip);
         }
         SetTextAlign(g.backDc, TA_LEFT | TA_TOP);
+        if (previousFont) SelectObject(g.backDc, previousFont);
         for (const RECT& area : areas)
             BitBlt(g.windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top, g.backDc,
                    area.left, area.top, SRCCOPY);
@@ -296,8 +314,8 @@ void paint() {
         BitBlt(g.windowDc, 0, 0, client.right, client.bottom, g.backDc, 0, 0, SRCCOPY);
         g.backValid = true;
     }
-    if (previousFont) SelectObject(g.backDc, previousFont);
     g.drawn = std::move(now);
+    g.drawnBounds = std::move(bounds);
 }
 
 void releasePaintResources() {
@@ -609,6 +627,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         TEXTMETRICA tm{};
         if (dc && GetTextMetricsA(dc, &tm)) g.lineHeight = tm.tmHeight + tm.tmExternalLeading;
         if (g.lineHeight <= 0) g.lineHeight = 16;
+        for (int f = 0; f < 2 && dc; ++f) {
+            HGDIOBJ previous = SelectObject(dc, GetStockObject(f == 0 ? SYSTEM_FONT : DEFAULT_GUI_FONT));
+            if (GetTextMetricsA(dc, &tm))
+                g.fonts[f] = FontBox{tm.tmHeight + tm.tmExternalLeading, tm.tmMaxCharWidth, tm.tmOverhang + 2};
+            SelectObject(dc, previous);
+        }
         if (dc) ReleaseDC(window, dc);
         SetWindowTextA(window, titleText().c_str());
         setModeMenuText(window, g.detailed);
