@@ -51,6 +51,8 @@ struct MonitorState {
     HDC backDc = nullptr;
     HBITMAP backBitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
+    HGDIOBJ previousFont = nullptr;
+    HGDIOBJ backFont = nullptr;  // the font selected into backDc
     HBRUSH backgroundBrush = nullptr;
     MemoryCounters memory;  // record 0's memory fields (timer 2)
     std::vector<MonitorGpuRecord> paintRecords;
@@ -128,6 +130,14 @@ HGDIOBJ fontOf(const DrawItem& item) {
     return GetStockObject(item.font == DrawItem::kSmallFont ? DEFAULT_GUI_FONT : SYSTEM_FONT);
 }
 
+// Selecting a font is not free under every display driver: a DC keeps the
+// one it has until an item needs the other.
+void useFont(HDC dc, HGDIOBJ& current, HGDIOBJ font) {
+    if (current == font) return;
+    SelectObject(dc, font);
+    current = font;
+}
+
 // Where an item may draw, in client coordinates, from the font's largest
 // character: no text is measured.
 RECT boundsOf(const DrawItem& item) {
@@ -151,7 +161,7 @@ RECT boundsOf(const DrawItem& item) {
     return r;
 }
 
-void drawItem(HDC dc, const DrawItem& item) {
+void drawItem(HDC dc, HGDIOBJ& font, const DrawItem& item) {
     const COLORREF colour = RGB(item.colour.r, item.colour.g, item.colour.b);
     switch (item.kind) {
     case DrawItem::kRect: {
@@ -175,7 +185,7 @@ void drawItem(HDC dc, const DrawItem& item) {
         break;
     }
     case DrawItem::kText:
-        SelectObject(dc, fontOf(item));
+        useFont(dc, font, fontOf(item));
         SetTextColor(dc, colour);
         SetTextAlign(dc, item.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
         if (item.clipRight > item.x) {
@@ -189,12 +199,10 @@ void drawItem(HDC dc, const DrawItem& item) {
     }
 }
 
-void drawList(HDC dc, const DrawList& items) {
+void drawList(HDC dc, HGDIOBJ& font, const DrawList& items) {
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ previousFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    for (const DrawItem& item : items) drawItem(dc, item);
+    for (const DrawItem& item : items) drawItem(dc, font, item);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
-    if (previousFont) SelectObject(dc, previousFont);
 }
 
 DrawList currentView() {
@@ -286,6 +294,8 @@ void paint() {
         g.backBitmap = CreateCompatibleBitmap(g.windowDc, client.right > 0 ? client.right : 1,
                                               client.bottom > 0 ? client.bottom : 1);
         g.previousBitmap = SelectObject(g.backDc, g.backBitmap);
+        g.previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
+        g.backFont = GetStockObject(SYSTEM_FONT);
         g.backValid = false;
     }
     DrawList now = currentView();
@@ -294,23 +304,24 @@ void paint() {
     for (const DrawItem& item : now) bounds.push_back(boundsOf(item));
     std::vector<RECT> areas;
     if (changedAreas(now, bounds, client, areas)) {
-        HGDIOBJ previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
         SetBkMode(g.backDc, TRANSPARENT);
+        RECT all = areas.empty() ? RECT{0, 0, 0, 0} : areas[0];
         for (const RECT& area : areas) {
             IntersectClipRect(g.backDc, area.left, area.top, area.right, area.bottom);
             FillRect(g.backDc, &area, g.backgroundBrush);
             for (size_t i = 0; i < now.size(); ++i)
-                if (intersects(bounds[i], area)) drawItem(g.backDc, now[i]);
+                if (intersects(bounds[i], area)) drawItem(g.backDc, g.backFont, now[i]);
             SelectClipRgn(g.backDc, nullptr);
+            UnionRect(&all, &all, &area);
         }
         SetTextAlign(g.backDc, TA_LEFT | TA_TOP);
-        if (previousFont) SelectObject(g.backDc, previousFont);
-        for (const RECT& area : areas)
-            BitBlt(g.windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top, g.backDc,
-                   area.left, area.top, SRCCOPY);
+        // One copy of everything that changed.
+        if (!areas.empty())
+            BitBlt(g.windowDc, all.left, all.top, all.right - all.left, all.bottom - all.top, g.backDc, all.left,
+                   all.top, SRCCOPY);
     } else {
         FillRect(g.backDc, &client, g.backgroundBrush);
-        drawList(g.backDc, now);
+        drawList(g.backDc, g.backFont, now);
         BitBlt(g.windowDc, 0, 0, client.right, client.bottom, g.backDc, 0, 0, SRCCOPY);
         g.backValid = true;
     }
@@ -322,6 +333,8 @@ void releasePaintResources() {
     g.backValid = false;
     if (g.backDc) {
         if (g.previousBitmap) SelectObject(g.backDc, g.previousBitmap);
+        if (g.previousFont) SelectObject(g.backDc, g.previousFont);
+        g.previousFont = g.backFont = nullptr;
         DeleteDC(g.backDc);
         g.backDc = nullptr;
     }
@@ -519,9 +532,9 @@ void updateLogMenu() {
     DrawMenuBar(g.window);
 }
 
-void showLogError(const wchar_t* what, const std::wstring& path, unsigned long error) {
+void showLogError(const wchar_t* what, const std::wstring& path, unsigned long error, const wchar_t* outcome) {
     const std::wstring text = std::wstring(what) + L"\n\nFile: " + path + L"\nReason: " + systemErrorText(error) +
-                              L"\n\nLogging has stopped; the monitor keeps running.";
+                              L"\n\n" + outcome;
     MessageBoxW(g.window, text.c_str(), widen(kProductName).c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -555,7 +568,8 @@ void startLog(std::wstring path) {
             break;
         }
         if (r.status == SensorLog::OpenStatus::kFailed) {
-            showLogError(L"The sensor log could not be opened.", path, r.error);
+            showLogError(L"The sensor log could not be opened.", path, r.error,
+                         L"Nothing is logged; the monitor keeps running.");
             break;
         }
         const std::wstring question = path +
@@ -588,7 +602,9 @@ void onLogFailed() {
     std::wstring path;
     const unsigned long error = g.log->takeFailure(&path);
     stopLog();
-    if (error) showLogError(L"The sensor log could not be written.", path, error);
+    if (error)
+        showLogError(L"The sensor log could not be written.", path, error,
+                     L"Logging has stopped; the monitor keeps running.");
 }
 
 void onCommand(HWND window, int command) {
@@ -659,7 +675,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const bool ready = g.store->ready;
         const bool copy = ready && g.backValid;
         if (!ready) {
-            drawList(dc, buildInitialisationView());
+            HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            HGDIOBJ selected = GetStockObject(SYSTEM_FONT);
+            drawList(dc, selected, buildInitialisationView());
+            SelectObject(dc, font);
             g.backValid = false;  // the next timer paint covers this text
         } else if (copy) {
             BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
@@ -751,7 +770,9 @@ int runMonitor(void* instance, int showCommand) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     SetTimer(window, kRepaintTimer, 1000, nullptr);
-    SetTimer(window, kMemoryTimer, 1000, nullptr);
+    // The OpenGL memory counters exist or not for the whole run: without
+    // them timer 2 would only wake the window for nothing.
+    if (g.engine->hasNvxGpuMemoryInfo()) SetTimer(window, kMemoryTimer, 1000, nullptr);
 
     HACCEL accelerators = LoadAcceleratorsA(g.instance, MAKEINTRESOURCEA(IDR_ORVANE_MENU));
     for (int s = 0; s < kHistorySensorCount; ++s) {
