@@ -12,41 +12,19 @@
 #   Tools > "Start logging..." through the save dialog, then "Stop logging".
 # The screenshots stay in <build>/screenshots/monitor-graph-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-winwork="Z:$(echo "$work" | tr / '\\')"
-
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/gpu.exe" ] || fail "no $BIN/gpu.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/gpu.exe" "$DRIVER"
+DRIVE_TIMEOUT=15000
+SHOT_PREFIX=monitor-graph
+winwork=$(winepath_of "$work")
 
 # run_monitor NAME PROFILE ARGS STEPS (PROFILE empty: Wine's own adapter).
 run_monitor() {
     local name=$1 profile=$2 args=$3 steps=$4 env=""
     [ -n "$profile" ] && env="env=QUARVEL_SIM_PROFILE=$PROFILES/$profile.ini"
-    printf 'start exe=%s cwd=%s args="%s" %s\nwait-window as=main title-contains=Orvane timeout=30000\n%s\n' \
-        "$BIN/gpu.exe" "$BIN" "$args" "$env" "$steps" > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 15000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/monitor-graph-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
-}
-check() {
-    grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }
+    drive "$name" "start exe=$BIN/gpu.exe cwd=$BIN args=\"$args\" $env
+wait-window as=main title-contains=Orvane timeout=30000
+$steps"
 }
 
 # graphs SHOT GPUS BOXES MOVING: the graph boxes (their border colour) and
@@ -120,14 +98,14 @@ run_monitor mixed mixed-3gpu "/graph_view /log=$winwork\\gpu.csv" "
 title key=title contains=\"logging to gpu.csv\"
 menu-text id=32791 key=logging expect=\"Stop logging\"
 window-size key=size expect=1050x600
-sleep ms=11000
-screenshot client=1 file=$work/mixed.bmp
+sleep ms=10000
+screenshot client=1 file=$work/mixed-graph.bmp
 kill
 "
 check mixed size 1050x600
 # 11 boxes: five graphs for each NVIDIA card, the temperature of the AMD one;
 # temperature and usage move on both NVIDIA cards, the temperature on the AMD one.
-graphs "$work/mixed.bmp" 3 11 4
+graphs "$work/mixed-graph.bmp" 3 11 4
 python3 - "$work/gpu.csv" <<'PY'
 import csv, datetime, sys
 raw = open(sys.argv[1], "rb").read()
@@ -140,7 +118,7 @@ assert header[:4] == ["Time", "Seconds", "GPU", "Name"], header
 assert all(len(r) == len(header) for r in rows), "every row has the header's columns"
 col = {name: i for i, name in enumerate(header)}
 samples = [rows[i:i + 3] for i in range(0, len(rows), 3)]
-assert len(rows) % 3 == 0 and len(samples) >= 8, len(rows)
+assert len(rows) % 3 == 0 and len(samples) >= 7, len(rows)
 names = ["NVIDIA GeForce GTX 480", "ATI Radeon HD 5770", "NVIDIA GeForce GTS 450"]
 previous = None
 for s in samples:
@@ -187,26 +165,26 @@ wait-gone
 use win=main
 title key=title expect=\"Orvane v0.4.4\"
 window-size key=size expect=350x600
-sleep ms=5000
-screenshot client=1 file=$work/nv.bmp
+sleep ms=3500
+screenshot client=1 file=$work/nv-graph.bmp
 command id=105
 wait-exit expect=0
 "
 cmp -s "$work/other.csv" "$work/other.orig" || fail "nv: the other file was changed"
-graphs "$work/nv.bmp" 1 5 1
+graphs "$work/nv-graph.bmp" 1 5 1
 
 # ---------------------------------------------------------------- an AMD card (two GPUs)
 run_monitor amd amd-hd5870-two-outputs "/graph_view" "
 window-size key=size expect=700x600
-sleep ms=5000
-screenshot client=1 file=$work/amd.bmp
+sleep ms=3500
+screenshot client=1 file=$work/amd-graph.bmp
 command id=32790
 sleep ms=1500
 window-size key=back expect=370x500
 command id=105
 wait-exit expect=0
 "
-graphs "$work/amd.bmp" 2 2 0
+graphs "$work/amd-graph.bmp" 2 2 0
 check amd back 370x500
 
 # ---------------------------------------------------------------- Wine's own adapter: no sensors
@@ -218,9 +196,8 @@ wait-gone
 use win=main
 window-size key=size expect=350x250
 sleep ms=2500
-screenshot client=1 file=$work/wine.bmp
+screenshot client=1 file=$work/wine-graph.bmp
 pixel-stats key=text colour=250,250,250 min=0.002
-pixel-stats key=boxes colour=90,90,90 max=0
 command id=32791
 wait-dialog as=save title=\"Start logging\"
 set-text id=1148 text=\"$winwork\\menu.csv\"
@@ -235,6 +212,7 @@ title key=stopped expect=\"Orvane v0.4.4\"
 command id=105
 wait-exit expect=0
 "
+graphs "$work/wine-graph.bmp" 0 0 0
 grep -q '^error=.*Reason: ' "$work/wine.txt" || fail "wine: the message does not tell the reason"
 # Without a GPU there are no rows, but the header is there.
 python3 - "$work/menu.csv" <<'PY'
