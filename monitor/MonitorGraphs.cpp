@@ -38,44 +38,18 @@ std::string number(const char* format, double v) {
     return buffer;
 }
 
+// Graph labels use the small font.
 class Builder {
 public:
-    Builder(DrawList& out, int offset) : out_(out), offset_(offset) {}
-
+    Builder(DrawList& out, int offset) : out_(out, offset) {}
     void text(int x, int y, std::string s, Rgb c, bool small = true, bool alignRight = false) {
-        DrawItem item;
-        item.kind = DrawItem::kText;
-        item.text = std::move(s);
-        item.x = x;
-        item.y = y + offset_;
-        item.colour = c;
-        item.font = small ? DrawItem::kSmallFont : DrawItem::kSystemFont;
-        item.alignRight = alignRight;
-        out_.push_back(std::move(item));
+        out_.text(x, y, std::move(s), c, small ? DrawItem::kSmallFont : DrawItem::kSystemFont, alignRight);
     }
-    void rect(int left, int top, int right, int bottom, Rgb c) {
-        DrawItem item;
-        item.kind = DrawItem::kRect;
-        item.x = left;
-        item.y = top + offset_;
-        item.right = right;
-        item.bottom = bottom + offset_;
-        item.colour = c;
-        out_.push_back(std::move(item));
-    }
-    void polyline(std::vector<DrawPoint> points, Rgb c) {
-        if (points.size() == 1) points.push_back(DrawPoint{points[0].x + 1, points[0].y});
-        for (DrawPoint& p : points) p.y += offset_;
-        DrawItem item;
-        item.kind = DrawItem::kPolyline;
-        item.points = std::move(points);
-        item.colour = c;
-        out_.push_back(std::move(item));
-    }
+    void rect(int left, int top, int right, int bottom, Rgb c) { out_.rect(left, top, right, bottom, c); }
+    void polyline(std::vector<DrawPoint> points, Rgb c) { out_.polyline(std::move(points), c); }
 
 private:
-    DrawList& out_;
-    int offset_;
+    DrawListWriter out_;
 };
 
 // The samples of one sensor inside the time window, oldest first.

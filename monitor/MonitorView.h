@@ -58,6 +58,21 @@ struct DrawItem {
 };
 using DrawList = std::vector<DrawItem>;
 
+// Appends items to a draw list, every y moved by the scroll offset.
+class DrawListWriter {
+public:
+    DrawListWriter(DrawList& out, int yOffset) : out_(out), offset_(yOffset) {}
+    void text(int x, int y, std::string s, Rgb colour, DrawItem::Font font = DrawItem::kSystemFont,
+              bool alignRight = false, int clipRight = 0);
+    void rect(int left, int top, int right, int bottom, Rgb colour);
+    // A single point becomes a short dash, so it shows.
+    void polyline(std::vector<DrawPoint> points, Rgb colour);
+
+private:
+    DrawList& out_;
+    int offset_;
+};
+
 struct ViewState {
     bool detailed = false;
     unsigned elapsedSeconds = 0;

@@ -18,14 +18,7 @@ DRIVE_TIMEOUT=15000
 SHOT_PREFIX=monitor-graph
 winwork=$(winepath_of "$work")
 
-# run_monitor NAME PROFILE ARGS STEPS (PROFILE empty: Wine's own adapter).
-run_monitor() {
-    local name=$1 profile=$2 args=$3 steps=$4 env=""
-    [ -n "$profile" ] && env="env=QUARVEL_SIM_PROFILE=$PROFILES/$profile.ini"
-    drive "$name" "start exe=$BIN/gpu.exe cwd=$BIN args=\"$args\" $env
-wait-window as=main title-contains=Orvane timeout=30000
-$steps"
-}
+source "$(dirname "$0")/monitor_lib.sh"
 
 # graphs SHOT GPUS BOXES MOVING: the graph boxes (their border colour) and
 # the lines (the sensors' colours) of a client-area screenshot; BOXES boxes
