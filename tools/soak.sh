@@ -162,9 +162,9 @@ demos)
     # The combo boxes' entries: every GL demo; the CPU entries of the CL list.
     driver items "attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo" \
         "items id=1135 sep=|" "items id=1136 sep=|" || { cat "$work/items.txt"; exit 1; }
+    IFS='|' read -ra gl <<< "$(sed -n 's/^items.1135=//p' "$work/items.txt" | tr -d '\r')"
+    IFS='|' read -ra cl <<< "$(sed -n 's/^items.1136=//p' "$work/items.txt" | tr -d '\r')"
     if [ -z "$DEMOS" ]; then
-        IFS='|' read -ra gl <<< "$(sed -n 's/^items.1135=//p' "$work/items.txt" | tr -d '\r')"
-        IFS='|' read -ra cl <<< "$(sed -n 's/^items.1136=//p' "$work/items.txt" | tr -d '\r')"
         for i in "${!gl[@]}"; do [ -n "${gl[$i]// /}" ] && DEMOS+="gl:$i,"; done
         for i in "${!cl[@]}"; do [[ "${cl[$i]}" == *CPU* ]] && DEMOS+="cl:$i,"; done
     fi
@@ -173,13 +173,15 @@ demos)
     for d in "${list[@]}"; do
         [ -n "$d" ] || continue
         kind=${d%%:*} index=${d#*:}
-        combo=1135 start=1111
-        [ "$kind" = cl ] && combo=1136 start=1112
+        # A GL demo's caption names its thread from the start; an OpenCL
+        # demo's shows its frame rate.
+        combo=1135 start=1111 title=${gl[$index]:-} running=ThreadID
+        [ "$kind" = cl ] && combo=1136 start=1112 title=${cl[$index]:-} running=FPS=
         steps=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
         for r in $(seq 1 "$ROUNDS"); do
             steps+=("use win=main" "select id=$combo index=$index" "click id=$start"
-                "wait-dialog as=opts$r timeout=30000" "click id=1"
-                "wait-window as=demo$r title-contains=\"FPS=\" new=1 timeout=60000"
+                "wait-dialog as=opts$r title=\"$title\" timeout=30000" "click id=1"
+                "wait-window as=demo$r title-contains=\"$running\" new=1 timeout=60000" "sleep ms=1000"
                 "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000")
         done
         t0=$(date +%s)

@@ -12,18 +12,14 @@
 #    code page spells it, and rows the csv module reads back byte for byte.
 #   test_reliability_fuzz.sh <build dir>   (RELIABILITY_FUZZ_SECONDS, default 15)
 set -euo pipefail
-BUILD=$(cd "${1:?build dir}" && pwd)
-SRC=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-BIN=${QUARVEL_BIN:-$BUILD/bin}
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+SRC=$ROOT
 SECONDS_BUDGET=${RELIABILITY_FUZZ_SECONDS:-15}
 CXX_NATIVE=${CXX_NATIVE:-g++}
-fail() { echo "FAIL: $*"; exit 1; }
 command -v "$CXX_NATIVE" >/dev/null || fail "no native C++ compiler ($CXX_NATIVE)"
-[ -f "$BIN/writer_samples.exe" ] || fail "no $BIN/writer_samples.exe"
+need_files "$BIN/writer_samples.exe"
 OUT=$BUILD/fuzz
 mkdir -p "$OUT"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # ---- native, sanitized: one object per source, rebuilt when it or a header changed
 BIN_FUZZ=$OUT/viewer_inputs_fuzz
@@ -48,7 +44,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 python3 "$SRC/tests/fuzz/sim_registry_fuzz.py" 4 20261213 || fail "sim_registry_fuzz"
 
 # ---- the writers as properties
-"$SRC/tools/wine-run" --prefix "$BUILD/wineprefix" "$BIN/writer_samples.exe" "Z:${work//\//\\}" 240 20261213 ||
+$RUN "$BIN/writer_samples.exe" "$(winepath_of "$work")" 240 20261213 ||
     fail "writer_samples.exe"
 python3 - "$work" <<'PY' || fail "the XML or CSV writer"
 import csv, glob, os, sys
