@@ -143,11 +143,12 @@ viewer-live | monitor)
     while alive && [ "$(date +%s)" -lt "$deadline" ]; do sleep 5; done
     ;;
 viewer-tabs)
-    # GPU, OpenGL, CUDA, OpenCL, Tools, About; then the three windows.
+    # GPU, OpenGL, CUDA, OpenCL, Tools, About; then the three windows (the
+    # extension list only hides when closed).
     cycle=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
     for x in 30 90 140 195 250 305; do cycle+=("$(tab $x)"); done
     cycle+=("$(tab 90)" "click id=1041" "wait-dialog as=list title=\"Quarvel OpenGL Extensions List\""
-        "click id=1045" "sleep ms=500" "close" "wait-gone" "use win=main"
+        "click id=1045" "sleep ms=500" "close" "sleep ms=500" "use win=main"
         "$(tab 195)" "click id=1144" "wait-dialog as=details title=\"Quarvel - OpenCL Information\"" "click id=1" "wait-gone"
         "use win=main" "$(tab 250)" "click id=1070" "wait-dialog as=report title-contains=\"Quarvel Full Report - \""
         "sleep ms=500" "close" "wait-gone" "use win=main" "$(tab 30)")
@@ -174,7 +175,8 @@ demos)
         [ -n "$d" ] || continue
         kind=${d%%:*} index=${d#*:}
         # A GL demo's caption names its thread from the start; an OpenCL
-        # demo's shows its frame rate.
+        # demo's shows its frame rate. Its slot takes Start again only once
+        # its thread has ended, a moment after the window went.
         combo=1135 start=1111 title=${gl[$index]:-} running=ThreadID
         [ "$kind" = cl ] && combo=1136 start=1112 title=${cl[$index]:-} running=FPS=
         steps=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
@@ -182,7 +184,7 @@ demos)
             steps+=("use win=main" "select id=$combo index=$index" "click id=$start"
                 "wait-dialog as=opts$r title=\"$title\" timeout=30000" "click id=1"
                 "wait-window as=demo$r title-contains=\"$running\" new=1 timeout=60000" "sleep ms=1000"
-                "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000")
+                "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000" "sleep ms=2500")
         done
         t0=$(date +%s)
         driver "demo-$kind-$index" "${steps[@]}" ||

@@ -22,10 +22,14 @@ unset QUARVEL_TEST_FAIL_ONCE
 WORK_WIN=$(winepath_of "$work")
 DRIVE_TIMEOUT=30000
 
-# A start that fails: the options dialog, then the error box; its text as KEY.
+# A start that fails: the options dialog, the demo window, then the error box
+# (its text as KEY); the next start waits until the demo window is gone (a
+# running slot ignores Start).
 failing_start() {  # COMBO INDEX START KEY OPTIONS_TITLE
     printf '%s\n' "use win=main" "select id=$1 index=$2" "click id=$3" "wait-dialog as=opts_$4 title=\"$5\"" "click id=1" \
-        "wait-dialog as=box_$4 title=\"Quarvel Error\" timeout=60000" "statics key=$4" "click id=1" "wait-gone"
+        "wait-window as=demo_$4 title-contains=\"Quarvel - \" new=1 timeout=60000" \
+        "wait-dialog as=box_$4 title=\"Quarvel Error\" timeout=60000" "statics key=$4" "click id=1" "wait-gone" \
+        "wait-gone win=demo_$4 timeout=60000"
 }
 # A start that runs: the demo window with its frame rate, then Escape.
 running_start() {  # COMBO INDEX START KEY OPTIONS_TITLE
@@ -103,7 +107,8 @@ text id=1090 key=after
 close
 wait-gone timeout=20000
 $QUIT"
-check xml xml_box "The XML file could not be written completely (is the disk full?):\\n$WORK_WIN\\full.xml"
+# (the driver prints a backslash doubled)
+check xml xml_box "The XML file could not be written completely (is the disk full?):\\n${WORK_WIN//\\/\\\\}\\\\full.xml"
 [ "$(sed -n 's/^before=//p' xml.txt)" = "$(sed -n 's/^after=//p' xml.txt)" ] || fail "the report text changed"
 [ ! -e full.xml ] && [ ! -L full.xml ] || fail "the cut export is still there"
 echo "file faults ok"
