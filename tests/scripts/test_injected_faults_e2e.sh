@@ -9,7 +9,7 @@
 #    command queue, program build, then one kernel launch (a skipped frame);
 #  - files: bench_result.csv on a full disk (/dev/full) after a timed run,
 #    and the report window's XML export onto a full disk: an error box, the
-#    report unchanged, no cut file left behind.
+#    report unchanged, nothing stored in place of the export.
 # cuInit and cuDeviceGet failing are profiles of the CUDA stand-in
 # (cuda-init-fails, get_result), checked by test_compute_standins.
 #   test_injected_faults_e2e.sh BUILD_DIR
@@ -110,6 +110,7 @@ $QUIT"
 # (the driver prints a backslash doubled)
 check xml xml_box "The XML file could not be written completely (is the disk full?):\\n${WORK_WIN//\\/\\\\}\\\\full.xml"
 [ "$(sed -n 's/^before=//p' xml.txt)" = "$(sed -n 's/^after=//p' xml.txt)" ] || fail "the report text changed"
-[ ! -e full.xml ] && [ ! -L full.xml ] || fail "the cut export is still there"
+# nothing stored in place of the export (Wine keeps the link to the device)
+[ ! -e full.xml ] || [ "$(readlink full.xml)" = /dev/full ] || fail "a cut export is left: $(ls -l full.xml)"
 echo "file faults ok"
 echo "injected faults ok"
