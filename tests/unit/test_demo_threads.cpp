@@ -126,6 +126,29 @@ void stubbornDemo(DemoSlot& slot)
     demoCloseWindows(slot, false);
 }
 
+// A demo slow to let go of its window after its stop (as one still in its
+// last frame or releasing its surface): after its stop it sets its caption
+// (a message the UI thread must answer), then waits for its release event
+// before closing its window; lingerAfterClose waits after the close request
+// instead, the window already let go of.
+std::atomic<int> g_lingerAfterClose{0};
+void slowToLetGoDemo(DemoSlot& slot)
+{
+    ++g_runs;
+    demoLoopStart(slot);
+    while (demoFrameBegin(slot)) {
+        Sleep(5);
+        demoFrameEnd(slot);
+    }
+    demoSetCaption(slot, "stopping");
+    if (!g_lingerAfterClose)
+        WaitForSingleObject(g_release, 10000);
+    slot.finished = 1;
+    demoCloseWindows(slot, false);
+    if (g_lingerAfterClose)
+        WaitForSingleObject(g_release, 10000);
+}
+
 class DemoThreads : public ::testing::Test {
 protected:
     void SetUp() override
@@ -283,6 +306,42 @@ TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
     EXPECT_EQ(WaitForSingleObject(demoSlot(3)->threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_TRUE(stopAllDemos());
     EXPECT_FALSE(demoThreadsRunning());
+}
+
+TEST_F(DemoThreads, EscapeNeverDestroysTheWindowUnderItsRunningThread)
+{
+    struct Case {
+        bool lingerAfterClose;
+        bool windowLivesUntilRelease;  // hidden meanwhile
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.lingerAfterClose ? "lingers after its close request" : "slow to close its window");
+        g_lingerAfterClose = c.lingerAfterClose;
+        ResetEvent(g_release);
+        DemoSlot& slot = *demoSlot(4);
+        HWND window = nullptr;
+        ASSERT_TRUE(launchDemo(nullptr, slot, 3, slowToLetGoDemo, &window, false));
+        EXPECT_TRUE(IsWindowVisible(window));
+        PostMessageA(window, WM_CHAR, 27, 0);
+        // hidden at once; the caption the thread sets after its stop is answered
+        auto stoppingShown = [&] {
+            char caption[64] = {};
+            GetWindowTextA(window, caption, sizeof caption);
+            return !IsWindow(window) || strcmp(caption, "stopping") == 0;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(window) && stoppingShown(); }, 5000));
+        // the thread has not ended: the slot stays busy either way
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(WaitForSingleObject(slot.threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        HWND second = nullptr;
+        EXPECT_FALSE(launchDemo(nullptr, slot, 3, politeDemo, &second, false));
+        EXPECT_EQ(IsWindow(window) != FALSE, c.windowLivesUntilRelease);
+        EXPECT_FALSE(IsWindowVisible(window));
+        SetEvent(g_release);
+        ASSERT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 5000));
+        EXPECT_FALSE(IsWindow(window));
+    }
+    EXPECT_EQ(g_runs, 2);
 }
 
 TEST_F(DemoThreads, CommandLineStartsTheFirstDemoOfTheListOnly)

@@ -278,14 +278,26 @@ DemoSlot* slotOfWindow(HWND window)
     return nullptr;
 }
 
+// Escape, the close box or the demo thread's own close request. The window
+// is destroyed only once its thread has ended or has let go of it (released
+// its GL surface, sent no more captions): destroying a window whose drawable
+// another thread still renders into can block both threads in the GL/X11
+// layer under Wine. A thread still running after stopDemo's wait gets its
+// window hidden instead; the close request it sends at the end of its run
+// destroys it. A thread that never ends leaves only a hidden window.
 void closeDemoWindow(HWND window)
 {
     // A demo thread that sends the close request waits for the answer: let
     // it go on at once, so that stopDemo's wait sees it end.
     if (InSendMessage())
         ReplyMessage(0);
-    if (DemoSlot* slot = slotOfWindow(window))
+    if (DemoSlot* slot = slotOfWindow(window)) {
         stopDemo(*slot);
+        if (slot->threadHandle && !slot->windowReleased.load()) {
+            ShowWindow(window, SW_HIDE);
+            return;
+        }
+    }
     DestroyWindow(window);
 }
 

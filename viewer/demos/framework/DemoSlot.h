@@ -46,6 +46,10 @@ struct DemoSlot {
     int viewportHeight = 0;
     int msaaSamples = 0;
     std::atomic<int> windowReady{0};
+    // Set by the demo thread once it no longer draws into or talks to its
+    // window, just before its close request: from then on the UI thread may
+    // destroy the window even though the thread has not ended yet.
+    std::atomic<int> windowReleased{0};
     FrameStats stats = {};
 
     // Set by the launcher for the thread: the entry routine, the catalogue

@@ -123,6 +123,7 @@ void demoEndRun(DemoSlot& slot, const char* testName)
 
 void demoCloseWindows(DemoSlot& slot, bool closeApp)
 {
+    slot.windowReleased = 1;
     SendMessageA(slot.window, WM_CLOSE, 0, 0);
     if (closeApp && demoSettings().closeAppAtEnd && slot.mainWindow)
         SendMessageA(slot.mainWindow, WM_CLOSE, 0, 0);

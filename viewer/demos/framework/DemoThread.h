@@ -26,7 +26,9 @@ bool demoFrameEnd(DemoSlot& slot);
 void demoFrameSleep();
 // Step 6, first half: the benchmark row under the test name.
 void demoEndRun(DemoSlot& slot, const char* testName);
-// Step 7: a close request to the demo window and, when closeApp (a complete
+// Step 7: marks the window released by the thread (it must no longer draw
+// into it or set its caption), then a close request to the demo window and,
+// when closeApp (a complete
 // run with DemoSettings.closeAppAtEnd), to the main window.
 void demoCloseWindows(DemoSlot& slot, bool closeApp);
 // A set-up failure: the error box, then the window closed (no application
