@@ -143,14 +143,14 @@ viewer-live | monitor)
     while alive && [ "$(date +%s)" -lt "$deadline" ]; do sleep 5; done
     ;;
 viewer-tabs)
-    # GPU, OpenGL, CUDA, OpenCL, Tools, About; then the three windows (the
-    # extension list only hides when closed).
+    # GPU, OpenGL, CUDA, OpenCL, Vulkan, Tools, About; then the three windows
+    # (the extension list only hides when closed).
     cycle=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
-    for x in 30 90 140 195 250 305; do cycle+=("$(tab $x)"); done
+    for x in 30 90 140 195 250 305 355; do cycle+=("$(tab $x)"); done
     cycle+=("$(tab 90)" "click id=1041" "wait-dialog as=list title=\"Quarvel OpenGL Extensions List\""
         "click id=1045" "sleep ms=500" "close" "sleep ms=500" "use win=main"
         "$(tab 195)" "click id=1144" "wait-dialog as=details title=\"Quarvel - OpenCL Information\"" "click id=1" "wait-gone"
-        "use win=main" "$(tab 250)" "click id=1070" "wait-dialog as=report title-contains=\"Quarvel Full Report - \""
+        "use win=main" "$(tab 305)" "click id=1070" "wait-dialog as=report title-contains=\"Quarvel Full Report - \""
         "sleep ms=500" "close" "wait-gone" "use win=main" "$(tab 30)")
     n=0
     while alive && [ "$(date +%s)" -lt "$deadline" ]; do

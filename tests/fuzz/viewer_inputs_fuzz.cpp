@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FuzzRng.h"
 #include "SimProfile.h"
 #include "ViewerSettings.h"
 #include "net/HttpText.h"
@@ -39,16 +40,7 @@ void fail(const char* target, const char* what, const std::string& input)
     std::abort();
 }
 
-struct Rng {
-    uint64_t s;
-    uint32_t next()
-    {
-        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        return uint32_t(s >> 33);
-    }
-    uint32_t below(uint32_t n) { return n ? next() % n : 0; }
-    bool oneIn(uint32_t n) { return below(n) == 0; }
-};
+using Rng = FuzzRng;
 
 // Exactly size bytes on the heap, no terminator: reads past it are caught.
 std::unique_ptr<char[]> exact(const std::string& s)

@@ -26,8 +26,8 @@ BIN_FUZZ=$OUT/viewer_inputs_fuzz
 SOURCES=("$SRC/tests/fuzz/viewer_inputs_fuzz.cpp" "$SRC/viewer/CommandLine.cpp" "$SRC/viewer/ViewerSettings.cpp"
          "$SRC/viewer/net/HttpText.cpp" "$SRC/standins/common/SimProfile.cpp")
 FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-       -I "$SRC/viewer" -I "$SRC/standins/common")
-newest_header=$(ls -t "$SRC"/viewer/*.h "$SRC"/viewer/net/*.h "$SRC"/standins/common/*.h | head -1)
+       -I "$SRC/viewer" -I "$SRC/standins/common" -I "$SRC/tests/support")
+newest_header=$(ls -t "$SRC"/viewer/*.h "$SRC"/viewer/net/*.h "$SRC"/standins/common/*.h "$SRC/tests/support/FuzzRng.h" | head -1)
 objects=()
 for src in "${SOURCES[@]}"; do
     obj=$OUT/vif_$(basename "${src%.cpp}").o
