@@ -225,12 +225,21 @@ void formatBuildLine(char* out, size_t size)
              kBuildTime);
 }
 
-HWND pageForTabParameter(LPARAM parameter)
+int pageResourceForTabParameter(LPARAM parameter)
 {
     for (const PageRow& row : kPages)
         if (row.tabParameter == parameter)
+            return row.resource;
+    return IDD_OPENGL_PAGE;
+}
+
+HWND pageForTabParameter(LPARAM parameter)
+{
+    const int resource = pageResourceForTabParameter(parameter);
+    for (const PageRow& row : kPages)
+        if (row.resource == resource)
             return g_state.*row.handle;
-    return g_state.openGlPage;
+    return nullptr;
 }
 
 float updateTitleTemperature(int gpu)

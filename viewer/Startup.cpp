@@ -190,20 +190,21 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
 
+    parseCommandLine(commandLine);
+
     // The headless export writes the report files and ends without a window.
-    const HeadlessExport headless = parseHeadlessExport(commandLine);
-    HWND splash = headless.requested() ? nullptr : showSplash();
+    const ViewerStartupSettings& st = startupSettings();
+    const bool headless = st.headlessExportRequested();
+    HWND splash = headless ? nullptr : showSplash();
     setSplashWindow(splash);
     holdSplash(splash);
-
-    parseCommandLine(commandLine);
 
     Pelicor* engine = Pelicor::getInstance();
     if (!initEngine(engine)) {
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
-        if (headless.requested())
+        if (headless)
             return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
         return 0;
@@ -225,8 +226,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
 
     int exitCode = 0;
-    if (headless.requested())
-        exitCode = runHeadlessExport(headless) ? 0 : 1;
+    if (headless)
+        exitCode = runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
     else
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
 

@@ -23,7 +23,6 @@ const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptio
                           sizeof kValueFields / sizeof kValueFields[0], true};
 bool adapterPageFilled = false;
 char rendererName[256] = {};
-char driverText[256] = {};
 HBITMAP vendorLogo = nullptr;
 bool vendorLogoTried = false;
 
@@ -49,7 +48,6 @@ void fill(HWND page)
     fillAdapter(enginePageFacade(), gatherComputeFacts(), &texts, &result);
     texts.apply(page);
     snprintf(rendererName, sizeof rendererName, "%s", result.rendererName);
-    snprintf(driverText, sizeof driverText, "%s", result.driverText);
     mainWindowState().titleTemperatureEnabled = result.titleTemperatureEnabled;
     refreshComputeCheckboxes(page);
     adapterPageFilled = true;
@@ -126,7 +124,6 @@ void monitorProgramPath(char* out, size_t size, const char* appDirectory)
 }
 
 const char* adapterRendererName() { return rendererName; }
-const char* adapterDriverText() { return driverText; }
 
 INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "DriverText.h"
 #include "pages/BoardMakers.h"
 #include "quarvel_pages_ids.h"
 
@@ -55,16 +56,6 @@ void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physi
     } else {
         snprintf(out, size, "Primary renderer");
     }
-}
-
-void formatDriverText(char* out, size_t size, int vendorKind, const char* versionString, const char* date,
-                      int versionNumber, const char* branch, const char* description)
-{
-    if (vendorKind == kVendorNvidia)
-        snprintf(out, size, "%s (%s), R%.2f (branch: %s)", orEmpty(versionString), orEmpty(date),
-                 versionNumber * 0.01, orEmpty(branch));
-    else
-        snprintf(out, size, "%s", orEmpty(description));
 }
 
 void formatFanText(char* out, size_t size, float percent, float rpm)
@@ -215,7 +206,7 @@ void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, 
     if (!engine.isPrimaryAdapterFound()) {
         result->rendererName[0] = '\0';
         fill->set(IDC_ADAPTER_RENDERER, "%s", "");
-        snprintf(result->driverText, sizeof result->driverText, "No graphics driver detected!");
+        snprintf(result->driverText, sizeof result->driverText, "%s", driverTextOf(engine).c_str());
         fill->set(IDC_ADAPTER_DRIVER, "%s", result->driverText);
         for (int id : {IDC_ADAPTER_DEVICE_ID, IDC_ADAPTER_CODENAME, IDC_ADAPTER_MEM_SIZE, IDC_ADAPTER_SHADERS,
                        IDC_ADAPTER_BIOS})
@@ -241,9 +232,7 @@ void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, 
     snprintf(result->rendererName, sizeof result->rendererName, "%s", orEmpty(engine.getPrimaryGpuName()));
     fill->set(IDC_ADAPTER_RENDERER, "%s", result->rendererName);
     // 5. driver
-    formatDriverText(result->driverText, sizeof result->driverText, kind, engine.getDriverVersionString(),
-                     engine.getDriverDate(), engine.getDriverVersionNumber(), engine.getDriverBranch(),
-                     engine.getDriverDescription());
+    snprintf(result->driverText, sizeof result->driverText, "%s", driverTextOf(engine).c_str());
     fill->set(IDC_ADAPTER_DRIVER, "%s", result->driverText);
     // 6. codename
     fill->set(IDC_ADAPTER_CODENAME, "%s", orEmpty(engine.getPrimaryGpuCodename()));

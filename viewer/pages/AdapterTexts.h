@@ -14,9 +14,6 @@ namespace quarvel {
 // ADL adapter count.
 void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physicalGpus, int logicalGpus,
                                int adlAdapters);
-// NVIDIA: "%s (%s), R%.2f (branch: %s)"; others: the driver description.
-void formatDriverText(char* out, size_t size, int vendorKind, const char* versionString, const char* date,
-                      int versionNumber, const char* branch, const char* description);
 // "%d%% / %dRPM", "%d%%" or "N/A".
 void formatFanText(char* out, size_t size, float percent, float rpm);
 // Field 1011: "n/a", "%d", "Arr.vp,%dpp" or "%dvp,%dpp".

@@ -1,5 +1,6 @@
 // The "OpenGL" tab (dialog 131): the probe context's strings and limits, the
 // capability list, and the "Show All" button that opens the extension list.
+#include "DriverText.h"
 #include "Pelicor.h"
 #include "pages/ExtensionListFill.h"
 #include "pages/ExtensionWindows.h"
@@ -52,7 +53,7 @@ INT_PTR CALLBACK openGlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_OPENGL_SHOW_ALL && HIWORD(wParam) == BN_CLICKED) {
-            showExtensionsListWindow(page, driverTextOf(*Pelicor::getInstance()).c_str());
+            showExtensionsListWindow(page, viewerDriverText().c_str());
             return TRUE;
         }
         break;
