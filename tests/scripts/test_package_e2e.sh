@@ -60,7 +60,6 @@ done
 
 # run NAME ARGS...: the unpacked viewer in the working folder, with Wine's file
 # trace in $work/NAME.trace; fails when it does not exit by itself or with 0.
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 run() {
     local what=$1 rc=0
     shift
@@ -79,7 +78,7 @@ run cl /start_demo_cl_julia /cl_cpu /cl_julia_rtt_size=128 /cl_duration=1000 /cl
 # Every Windows path in the traces: inside the program's folder or the
 # working folder, or Wine's own (C: and /usr); and the media and the kernel
 # were read from the unpacked folder.
-python3 - "$(winpath "$app")" "$(winpath "$work/bench run")" "$work" > "$work/paths.txt" <<'PY' ||
+python3 - "$(winepath_of "$app")" "$(winepath_of "$work/bench run")" "$work" > "$work/paths.txt" <<'PY' ||
 import os, re, sys
 app, cwd, work = sys.argv[1].lower(), sys.argv[2].lower(), sys.argv[3]
 allowed = [app + "\\", cwd + "\\", "c:\\", "z:\\usr\\"]
@@ -88,12 +87,14 @@ needed = {"gl2": ["media\\textures\\hdr_dof_tex.jpg", "media\\models\\knot.3ds",
 bad = []
 for run in ("export", "gl2", "cl"):
     text = open(os.path.join(work, run + ".trace"), errors="replace").read()
-    paths = set()
-    for m in re.finditer(r'L"(?:\\\\\?\?\\\\)?([A-Za-z]:\\\\[^"]*)"', text):
-        paths.add(m.group(1).replace("\\\\", "\\").replace("/", "\\").lower())
+    path = r'L"(?:\\\\\?\?\\\\)?([A-Za-z]:\\\\[^"]*)"'
+    norm = lambda p: p.replace("\\\\", "\\").replace("/", "\\").lower()
+    paths = {norm(m.group(1)) for m in re.finditer(path, text)}
+    # Wine names the Unix file of each name it found.
+    found = {norm(m.group(1)) for m in re.finditer(r"nt_to_unix_file_name_no_root " + path + ' -> "', text)}
     bad += ["%s: looked up outside the folders: %s" % (run, p) for p in sorted(paths)
             if not any((p + "\\").startswith(a) for a in allowed)]
-    bad += ["%s: never opened %s" % (run, f) for f in needed.get(run, []) if app + "\\" + f not in paths]
+    bad += ["%s: did not find %s" % (run, f) for f in needed.get(run, []) if app + "\\" + f not in found]
 print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
