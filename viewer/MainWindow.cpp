@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Pelicor.h"
+#include "StartupTrace.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoCatalogue.h"
 #include "demos/framework/DemoLauncher.h"
@@ -265,9 +266,16 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (handlePageStyleMessage(kMainStyle, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+        TraceStep step("dialog");
         initialise(window);
+        traceMoment("final");
         return TRUE;
+    }
+    case WM_SHOWWINDOW:
+        if (wParam)
+            traceMoment("shown");
+        return FALSE;
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->hwndFrom == g_state.tabControl && header->code == TCN_SELCHANGE)

@@ -10,6 +10,7 @@
 #include "CpuSpeed.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "StartupTrace.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoLauncher.h"
@@ -184,6 +185,7 @@ void initViewerDefaults()
 
 int viewerMain(HINSTANCE instance, const char* commandLine)
 {
+    beginStartupTrace();
     initViewerDefaults();
 
     g_instance = instance;
@@ -192,14 +194,23 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
 
     // The headless export writes the report files and ends without a window.
     const HeadlessExport headless = parseHeadlessExport(commandLine);
-    HWND splash = headless.requested() ? nullptr : showSplash();
+    HWND splash = nullptr;
+    if (!headless.requested()) {
+        TraceStep step("splash");
+        splash = showSplash();
+    }
     setSplashWindow(splash);
     holdSplash(splash);
 
     parseCommandLine(commandLine);
 
     Pelicor* engine = Pelicor::getInstance();
-    if (!initEngine(engine)) {
+    bool engineStarted = false;
+    {
+        TraceStep step("engine");
+        engineStarted = initEngine(engine);
+    }
+    if (!engineStarted) {
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
@@ -213,13 +224,23 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     startCpuSpeedMeasurement();
     limitDemoWindowSize(engine->getMaxViewportSize());
     engine->sortGpusByBusId();
-    walkGpuList(engine);
+    {
+        TraceStep step("gpuwalk");
+        walkGpuList(engine);
+    }
 
-    if (startupSettings().openClProbeEnabled)
+    if (startupSettings().openClProbeEnabled) {
+        TraceStep step("opencl");
         probeOpenCl();
-    probeCuda();
-    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+    }
+    {
+        TraceStep step("cuda");
+        probeCuda();
+    }
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
+        TraceStep step("nuvra");
         nuvra->startup(startupSettings().glMajor, startupSettings().glMinor, nullptr);
+    }
     startupSettings().isVistaFlag = engine->isVista();
     startupSettings().physxVersion = engine->getPhysxVersion();
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
@@ -231,6 +252,7 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
 
     shutdownViewer(engine);
+    writeStartupTrace();
     return exitCode;
 }
 

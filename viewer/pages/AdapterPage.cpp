@@ -7,6 +7,7 @@
 
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "StartupTrace.h"
 #include "ViewerSettings.h"
 #include "pages/AdapterTexts.h"
 #include "pages/PageCommon.h"
@@ -44,6 +45,7 @@ void refreshComputeCheckboxes(HWND page)
 
 void fill(HWND page)
 {
+    TraceStep step("fill.adapter");
     PageFill texts;
     AdapterFillResult result;
     fillAdapter(enginePageFacade(), gatherComputeFacts(), &texts, &result);

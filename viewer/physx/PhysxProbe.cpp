@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "StartupTrace.h"
 #include "physx/PhysxSdk.h"
 
 namespace quarvel {
@@ -15,6 +16,7 @@ bool probePhysxHardware()
 {
     if (g_probed)
         return g_hardware;
+    TraceStep step("physx");
     HMODULE library = LoadLibraryA(physx_loader::kLoaderDll);
     if (!library)
         return false;
