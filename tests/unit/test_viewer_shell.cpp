@@ -17,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "CpuSpeed.h"
+#include "StartupProbes.h"
 #include "Pelicor.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
@@ -387,26 +388,22 @@ TEST(ViewerColours, PageStyleAnswers)
 
 // ------------------------------------------------------------ CPU speed
 
-// The measurement runs beside the caller; the first reader waits for it and
-// every reader gets the same value.
-TEST(ViewerCpuSpeed, WorkerJoinedByFirstReader)
+// Without the start-up probes (nothing started them) the first reader
+// measures on its own thread, once; every later reader gets the same value
+// at once.
+TEST(ViewerCpuSpeed, MeasuredOnceByTheFirstReaderWithoutProbes)
 {
     Pelicor* engine = Pelicor::getInstance();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(engine->init(0, 0, 64, 64, 4, 1));
+    ASSERT_FALSE(startupProbes().started());
     const DWORD start = GetTickCount();
-    startCpuSpeedMeasurement();
-    const DWORD afterStart = GetTickCount();
     const int mhz = viewerCpuSpeedMHz();
-    const DWORD joined = GetTickCount();
-    EXPECT_LT(afterStart - start, 200u);  // starting does not wait
-    EXPECT_GE(joined - start, 900u);      // a second of counting, waited for
+    EXPECT_GE(GetTickCount() - start, 900u);  // a second of counting
     EXPECT_GT(mhz, 100);
     EXPECT_EQ(startupSettings().cpuSpeedMHz, mhz);
     const DWORD again = GetTickCount();
     EXPECT_EQ(viewerCpuSpeedMHz(), mhz);
     EXPECT_LT(GetTickCount() - again, 100u);
-    startCpuSpeedMeasurement();  // already measured: nothing runs again
-    EXPECT_EQ(viewerCpuSpeedMHz(), mhz);
     engine->shutdown();
 }

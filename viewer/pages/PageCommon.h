@@ -29,6 +29,9 @@ const CaptionColours& captionColours();
 void createCaptionBrush();
 HBRUSH captionBrush();
 
+// The text of a field whose fact is still coming (its probe still runs).
+constexpr const char* kPendingFieldText = "...";
+
 enum class ControlStyle { Default, Caption, ValueField };
 
 struct PageStyle {
@@ -45,5 +48,8 @@ ControlStyle controlStyle(const PageStyle& style, int controlId);
 // true when the message was handled; *result is then the dialog procedure's
 // answer.
 bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+// Writes text into every value field of the page's style.
+void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
 
 } // namespace quarvel

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "StartupTrace.h"
 #include "physx/PhysxSdk.h"
 
 namespace quarvel {
@@ -16,7 +15,6 @@ bool probePhysxHardware()
 {
     if (g_probed)
         return g_hardware;
-    TraceStep step("physx");
     HMODULE library = LoadLibraryA(physx_loader::kLoaderDll);
     if (!library)
         return false;
