@@ -68,7 +68,13 @@ ProbeSet& startupProbes()
 
 void startStartupProbes() { startupProbes().start(); }
 
-bool factsReady(StartupProbe probe) { return startupProbes().isDone(probe); }
+// Without started probes (a tool or a test that sets the facts itself) every
+// fact counts as there.
+bool factsReady(StartupProbe probe)
+{
+    const ProbeSet& probes = startupProbes();
+    return !probes.started() || probes.isDone(probe);
+}
 
 bool waitingForFacts() { return g_waiting > 0; }
 
@@ -92,7 +98,7 @@ void formatPendingProbes(char* out, size_t size, unsigned mask)
 bool waitForFacts(unsigned mask, HWND owner)
 {
     ProbeSet& probes = startupProbes();
-    if (probes.pending(mask) == 0)
+    if (!probes.started() || probes.pending(mask) == 0)
         return true;
     const bool disable = owner && IsWindowEnabled(owner);
     if (disable)

@@ -39,11 +39,13 @@ constexpr DWORD kProbeJoinMs = 3000;
 ProbeSet& startupProbes();
 // Starts every probe (once; the engine's adapter part must be done).
 void startStartupProbes();
+// True when the probe is done, or when no probe was ever started (a tool or
+// a test that sets the facts itself).
 bool factsReady(StartupProbe probe);
 // Waits at most kFactsWaitMs for the probes of mask, answering messages
 // meanwhile (windows repaint, pages fill) under the busy cursor, with owner
-// (if any) disabled so that no input reaches it. True when all are done; on
-// false the caller does not read their facts.
+// (if any) disabled so that no input reaches it. True when all are done (or
+// no probe was started); on false the caller does not read their facts.
 bool waitForFacts(unsigned mask, HWND owner);
 // waitForFacts, and when it gives up a warning that names the probes still
 // running (the action is then not done).
