@@ -17,6 +17,7 @@
 #include "demos/framework/DemoLauncher.h"
 #include "demos/framework/DemoSlot.h"
 #include "inventory/Inventory.h"
+#include "inventory/VulkanProbe.h"
 #include "nuvra/Nuvra.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
@@ -166,6 +167,7 @@ void shutdownViewer(Pelicor* engine, int exitCode)
     }
     deleteDemoLock();
     releaseCudaInventory();
+    releaseVulkanInventory();
 }
 
 } // namespace
@@ -214,6 +216,9 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     holdSplash(splash);
 
     parseCommandLine(commandLine);
+    // The Vulkan loader is asked beside the engine's start, on a thread of
+    // its own; the pages that show it fill in when it is done.
+    startVulkanProbe();
 
     Pelicor* engine = Pelicor::getInstance();
     const bool syncProbes = environmentNumber(kSyncProbesVariable) != 0;

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quarvel {
 
@@ -51,5 +53,9 @@ bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam,
 
 // Writes text into every value field of the page's style.
 void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
+
+// A detailed window's list box: the lines in order, scrolling sideways at
+// least 200 pixels and far enough for the widest line to be read whole.
+void fillDetailList(HWND list, const std::vector<std::string>& lines);
 
 } // namespace quarvel
