@@ -147,6 +147,7 @@ struct FakeCl {
     // devices per platform handle index: their types
     std::vector<std::vector<cl_device_type>> devices;
     cl_int contextError = 0;
+    cl_int queueError = 0;
     bool buildFails = false;
     std::string buildLog = "line 3: error: expected ';'";
     std::string builtOptions = "<none>";
@@ -199,6 +200,10 @@ cl_context QUARVEL_CL_CALL fCreateContext(const cl_context_properties* props, cl
 }
 cl_command_queue QUARVEL_CL_CALL fCreateQueue(cl_context, cl_device_id, cl_command_queue_properties, cl_int* e)
 {
+    if (g_cl.queueError) {
+        *e = g_cl.queueError;
+        return nullptr;
+    }
     ++g_cl.queues;
     *e = 0;
     return reinterpret_cast<cl_command_queue>(0xC1);
@@ -503,6 +508,19 @@ TEST_F(ClSetupWithFakeRuntime, DemoStartFailuresAndTheirMessages)
     EXPECT_TRUE(closeApp);
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0], "OpenCL GPU context creation failed (CL error = -6). Bye...");
+
+    // the context is made, its queue refused: no build, the context released
+    g_errors.clear();
+    g_cl.contextError = 0;
+    g_cl.queueError = -5;
+    ClSession noQueue;
+    noQueue.deviceType = kClDeviceTypeGpu;
+    EXPECT_FALSE(clDemoStart(slot, start, noQueue, &closeApp));
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0], "OpenCL GPU command queue creation failed (CL error = -5). Bye...");
+    EXPECT_EQ(g_cl.programs, 0);
+    EXPECT_EQ(g_cl.releasedContexts, g_cl.contexts);
+    EXPECT_EQ(noQueue.context, nullptr);
 }
 
 TEST_F(ClSetupWithFakeRuntime, BuildFailureShowsTheLogWritesTheErrorRowAndReleases)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CpuSpeed.h"
+#include "MessageBoxes.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "quarvel_report_ids.h"
@@ -53,16 +54,30 @@ void buildReport()
 bool reportBuilt() { return g_reportBuilt; }
 const ReportDocument& reportDocument() { return g_document; }
 
-bool writeXmlExportFile(const char* path)
+namespace {
+enum class XmlWrite { Written, NotOpened, Cut };
+
+XmlWrite writeXmlExport(const char* path)
 {
     if (!path || !*path)
-        return false;
+        return XmlWrite::NotOpened;
     FILE* file = fopen(path, "w");  // text mode: every "\n" becomes CR LF
     if (!file)
-        return false;
+        return XmlWrite::NotOpened;
     const bool written = writeXmlDocument(file, g_document.xmlText());
     const bool closed = fclose(file) == 0;
-    return written && closed;
+    if (written && closed)
+        return XmlWrite::Written;
+    // Opened but not written whole (a full disk): no cut document stays
+    // behind looking like an export.
+    DeleteFileA(path);
+    return XmlWrite::Cut;
+}
+} // namespace
+
+bool writeXmlExportFile(const char* path)
+{
+    return writeXmlExport(path) == XmlWrite::Written;
 }
 
 bool writeReportTextFile(const char* path)
@@ -93,7 +108,12 @@ int exportXml(HWND owner)
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameA(&ofn))
         return 1;
-    return writeXmlExportFile(fileName) ? 0 : 1;
+    const XmlWrite result = writeXmlExport(fileName);
+    // A file that cannot be opened says nothing; one opened and then not
+    // written whole (a full disk) is said, since the user would take it for saved.
+    if (result == XmlWrite::Cut)
+        showError("The XML file could not be written completely (is the disk full?):\n%s", fileName);
+    return result == XmlWrite::Written ? 0 : 1;
 }
 
 INT_PTR CALLBACK reportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)

@@ -22,7 +22,8 @@ const ReportDocument& reportDocument();
 
 // Asks for a file with the save dialog (owner: the report window) and
 // writes the XML export there. 0: written; 1: cancelled, or the file could
-// not be created or written.
+// not be created (no message) or written (an error box; the cut file is
+// removed).
 int exportXml(HWND owner);
 
 // The export's file chooser: filter, initial name and title of the export.
@@ -33,7 +34,7 @@ constexpr const char* kXmlExportTitle = "Export Info to XML File (*.xml)";
 // Write the built documents: the XML export (declaration, comment header,
 // body, footer; text mode, so every line ends in CR LF) and the text report
 // (its lines already end in CR LF). False when the file cannot be created
-// or written.
+// or written (an XML file cut short is removed).
 bool writeXmlExportFile(const char* path);
 bool writeReportTextFile(const char* path);
 

@@ -71,10 +71,12 @@ bool appendBenchmarkRow(const char* path, const std::string& row)
         fwrite(kBenchmarkHeader, 1, sizeof kBenchmarkHeader - 1, f);
         fclose(f);
     }
-    f = fopen(path, "a");
+    // Binary, with the CR LF a text-mode append ends a line with: a line
+    // break inside a quoted field then stays as it was and reads back the same.
+    f = fopen(path, "ab");
     if (!f)
         return false;
-    std::string line = row + "\n";
+    std::string line = row + "\r\n";
     bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
     ok = fclose(f) == 0 && ok;
     return ok;

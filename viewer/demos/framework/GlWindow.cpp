@@ -1,4 +1,5 @@
 #include "GlWindow.h"
+#include "TestFaults.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -196,7 +197,7 @@ bool GlWindow::create(HWND target, int w, int h, int samples, GlContextVersion c
     if (!SetPixelFormat(dc, format, &pfd))
         return false;
 
-    context = wglCreateContext(dc);
+    context = failOnceForTest("gl_context") ? nullptr : wglCreateContext(dc);
     if (!context)
         return false;
     if (!wglMakeCurrent(dc, context))

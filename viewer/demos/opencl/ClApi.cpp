@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "TestFaults.h"
 #include "inventory/ClInventory.h"
 
 namespace quarvel {
@@ -129,6 +130,11 @@ cl_int clGetDeviceInfo(cl_device_id device, cl_device_info paramName, size_t par
 cl_context clCreateContext(const cl_context_properties* properties, cl_uint numDevices, const cl_device_id* devices,
                            ClContextNotify notify, void* userData, cl_int* errcodeRet) {
     auto fn = entry<CreateContextFn>(ClEntry::CreateContext);
+    if (fn && failOnceForTest("clCreateContext")) {
+        if (errcodeRet)
+            *errcodeRet = -6;  // CL_OUT_OF_HOST_MEMORY
+        return nullptr;
+    }
     if (!fn) {
         setError(errcodeRet);
         return nullptr;
@@ -144,6 +150,11 @@ cl_int clReleaseContext(cl_context context) {
 cl_command_queue clCreateCommandQueue(cl_context context, cl_device_id device,
                                       cl_command_queue_properties properties, cl_int* errcodeRet) {
     auto fn = entry<CreateCommandQueueFn>(ClEntry::CreateCommandQueue);
+    if (fn && failOnceForTest("clCreateCommandQueue")) {
+        if (errcodeRet)
+            *errcodeRet = -6;  // CL_OUT_OF_HOST_MEMORY
+        return nullptr;
+    }
     if (!fn) {
         setError(errcodeRet);
         return nullptr;
@@ -169,6 +180,8 @@ cl_program clCreateProgramWithSource(cl_context context, cl_uint count, const ch
 cl_int clBuildProgram(cl_program program, cl_uint numDevices, const cl_device_id* deviceList, const char* options,
                       ClBuildNotify notify, void* userData) {
     auto fn = entry<BuildProgramFn>(ClEntry::BuildProgram);
+    if (fn && failOnceForTest("clBuildProgram"))
+        return -11;  // CL_BUILD_PROGRAM_FAILURE
     return fn ? fn(program, numDevices, deviceList, options, notify, userData) : kClMissingEntryPoint;
 }
 
@@ -228,6 +241,8 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue queue, cl_kernel kernel, cl_uint 
                               const size_t* localWorkSize, cl_uint numEventsInWaitList, const cl_event* eventWaitList,
                               cl_event* event) {
     auto fn = entry<EnqueueNDRangeKernelFn>(ClEntry::EnqueueNDRangeKernel);
+    if (fn && failOnceForTest("clEnqueueNDRangeKernel"))
+        return -5;  // CL_OUT_OF_RESOURCES
     return fn ? fn(queue, kernel, workDim, globalWorkOffset, globalWorkSize, localWorkSize, numEventsInWaitList,
                    eventWaitList, event)
               : kClMissingEntryPoint;
