@@ -233,22 +233,38 @@ TEST(HdrDof, SettingsTapsAndPyramid)
     }
 }
 
+// A small window with a render window current on it.
+class InstancingOnLlvmpipe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GiShaderTest";
+        RegisterClassA(&wc);
+        wnd = CreateWindowA("GiShaderTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
+        win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, Kalidor_nsp::KD_DOUBLE_BUFFER, Kalidor_nsp::KD_WINDOWED, 0);
+        ASSERT_NE(win, nullptr);
+    }
+    void TearDown() override
+    {
+        if (win)
+            r->destroyRenderWindow(win);
+        DestroyWindow(wnd);
+    }
+    HWND wnd = nullptr;
+    Kalidor_nsp::kdRenderer* r = Kalidor_nsp::kdRenderer::getInstance();
+    Kalidor_nsp::kdRenderWindow* win = nullptr;
+};
+
 // On a real context (Wine's WGL on llvmpipe): the instancing stage ends up
 // compiled and linked for every vendor code, also where the vendor's own
 // variant is rejected (no version line and gl_InstanceID: GLSL 1.10 has no
 // instance id), and nothing is reported then.
-TEST(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
+TEST_F(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
 {
     using namespace Kalidor_nsp;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GiShaderTest";
-    RegisterClassA(&wc);
-    HWND wnd = CreateWindowA("GiShaderTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
-    kdRenderer* r = kdRenderer::getInstance();
-    kdRenderWindow* win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
-    ASSERT_NE(win, nullptr);
     kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
 
     // The vendor-2 variant alone is refused by this driver ...
@@ -281,8 +297,6 @@ TEST(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
     ASSERT_EQ(err.noteCount, 1);
     EXPECT_EQ(std::string(err.notes[0]).rfind("[Broken] Vertex Shader Error: ", 0), 0u) << err.notes[0];
     EXPECT_EQ(gm->getGPUShaderByName("Broken"), nullptr);
-    r->destroyRenderWindow(win);
-    DestroyWindow(wnd);
 }
 
 namespace {
@@ -326,18 +340,9 @@ int activeComponents(std::initializer_list<const char*> names, int* positionEntr
 // A driver with M = 1024 vertex uniform components: the arrays sized for it
 // leave room for the view matrix, the light positions and the built-in
 // matrices of the vertex stage, and the program links with G entries.
-TEST(InstancingOnLlvmpipe, SmallUniformBudgetStillLinks)
+TEST_F(InstancingOnLlvmpipe, SmallUniformBudgetStillLinks)
 {
     using namespace Kalidor_nsp;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GiBudgetTest";
-    RegisterClassA(&wc);
-    HWND wnd = CreateWindowA("GiBudgetTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
-    kdRenderer* r = kdRenderer::getInstance();
-    kdRenderWindow* win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
-    ASSERT_NE(win, nullptr);
     const int budget = 1024;
     for (int vendor : {KD_VENDOR_NVIDIA, KD_VENDOR_OTHER}) {
         Gl2Error err;
@@ -355,6 +360,4 @@ TEST(InstancingOnLlvmpipe, SmallUniformBudgetStillLinks)
         s->unbind();
         kdGPUShaderMgr::getInstance()->destroyGPUShader(s);
     }
-    r->destroyRenderWindow(win);
-    DestroyWindow(wnd);
 }
