@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "CommandLine.h"
-#include "CpuSpeed.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "PagesDump.h"
+#include "StartupProbes.h"
+#include "StartupTrace.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoLauncher.h"
@@ -105,12 +107,16 @@ void holdSplash(HWND splash)
     }
 }
 
-bool initEngine(Pelicor* engine)
+// The adapters' part of the engine's start (the OpenGL probe follows on a
+// worker thread); all of it at once for the test hook of the old order.
+bool initEngine(Pelicor* engine, bool allAtOnce)
 {
     if (!engine || environmentNumber(kFailEngineInitVariable) != 0)
         return false;
     const ViewerStartupSettings& st = startupSettings();
-    return engine->init(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
+    if (allAtOnce)
+        return engine->init(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
+    return engine->initAdapters(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
 }
 
 // One pass over the GPU list: names, temperatures, driver strings and every
@@ -132,7 +138,7 @@ void walkGpuList(Pelicor* engine)
     }
 }
 
-void shutdownViewer(Pelicor* engine)
+void shutdownViewer(Pelicor* engine, int exitCode)
 {
     if (!stopAllDemos()) {
         // A demo thread outlived the bounded wait: it may still use the
@@ -140,10 +146,16 @@ void shutdownViewer(Pelicor* engine)
         // released under it; the process ends here.
         ExitProcess(0);
     }
+    if (!startupProbes().join(kProbeJoinMs)) {
+        // A probe is stuck in a driver: its thread may still use the engine,
+        // OpenCL or CUDA, so nothing is released under it, and the process
+        // ends at once (not through the loader, which such a thread may hold).
+        writeStartupTrace();
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+    }
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
-    viewerCpuSpeedMHz();  // the measurement thread reads the engine: wait for it
     engine->shutdown();
     if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
         // An OpenGL 2 demo thread that outlived the stop wait may still be in
@@ -186,6 +198,7 @@ void initViewerDefaults()
 
 int viewerMain(HINSTANCE instance, const char* commandLine)
 {
+    beginStartupTrace();
     initViewerDefaults();
 
     g_instance = instance;
@@ -197,7 +210,11 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     // The headless export writes the report files and ends without a window.
     const ViewerStartupSettings& st = startupSettings();
     const bool headless = st.headlessExportRequested();
-    HWND splash = headless ? nullptr : showSplash();
+    HWND splash = nullptr;
+    if (!headless) {
+        TraceStep step("splash");
+        splash = showSplash();
+    }
     setSplashWindow(splash);
     holdSplash(splash);
 
@@ -206,7 +223,13 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     startVulkanProbe();
 
     Pelicor* engine = Pelicor::getInstance();
-    if (!initEngine(engine)) {
+    const bool syncProbes = environmentNumber(kSyncProbesVariable) != 0;
+    bool engineStarted = false;
+    {
+        TraceStep step("engine.adapters");
+        engineStarted = initEngine(engine, syncProbes);
+    }
+    if (!engineStarted) {
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
@@ -215,29 +238,32 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }
-    // The CPU speed takes a second to measure and nothing before the report
-    // or the validation needs it: measured beside the rest of the start-up.
-    startCpuSpeedMeasurement();
-    limitDemoWindowSize(engine->getMaxViewportSize());
     engine->sortGpusByBusId();
-    walkGpuList(engine);
-
-    if (startupSettings().openClProbeEnabled)
-        probeOpenCl();
-    probeCuda();
-    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+    // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
+    // gathered beside the rest of the start-up; the pages fill as they come.
+    startStartupProbes();
+    if (syncProbes)
+        startupProbes().waitAll(kPageFacts, INFINITE);
+    {
+        TraceStep step("gpuwalk");
+        walkGpuList(engine);
+    }
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
+        TraceStep step("nuvra");
         nuvra->startup(startupSettings().glMajor, startupSettings().glMinor, nullptr);
+    }
     startupSettings().isVistaFlag = engine->isVista();
     startupSettings().physxVersion = engine->getPhysxVersion();
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
 
     int exitCode = 0;
     if (headless)
-        exitCode = runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
+        exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
     else
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
 
-    shutdownViewer(engine);
+    shutdownViewer(engine, exitCode);
+    writeStartupTrace();
     return exitCode;
 }
 

@@ -17,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "CpuSpeed.h"
+#include "StartupProbes.h"
 #include "Pelicor.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
@@ -446,27 +447,22 @@ TEST(ViewerColours, PageStyleAnswers)
 
 // ------------------------------------------------------------ CPU speed
 
-// The measurement runs beside the caller; the first reader waits for it and
-// every reader gets the same value. Checked by order of events, not by the
-// clock: the worker's value is not there when starting returns (it takes a
-// second of counting), is there when the first reader returns, and a later
-// reader only hands back the stored value.
-TEST(ViewerCpuSpeed, WorkerJoinedByFirstReader)
+// Without the start-up probes (nothing started them) the first reader
+// measures on its own thread, once; every later reader gets the same value
+// at once. Checked by order of events, not by the clock: a later reader
+// hands back the stored value and measures nothing again.
+TEST(ViewerCpuSpeed, MeasuredOnceByTheFirstReaderWithoutProbes)
 {
     Pelicor* engine = Pelicor::getInstance();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(engine->init(0, 0, 64, 64, 4, 1));
+    ASSERT_FALSE(startupProbes().started());
     startupSettings().cpuSpeedMHz = 0;
-    startCpuSpeedMeasurement();
-    EXPECT_EQ(startupSettings().cpuSpeedMHz, 0) << "starting waited for the measurement";
     const int mhz = viewerCpuSpeedMHz();
-    EXPECT_GT(mhz, 100) << "the first reader did not wait for the worker";
+    EXPECT_GT(mhz, 100);
     EXPECT_EQ(startupSettings().cpuSpeedMHz, mhz);
-    // Later readers neither wait nor measure again: they return what is stored.
     startupSettings().cpuSpeedMHz = 12345;
-    EXPECT_EQ(viewerCpuSpeedMHz(), 12345);
-    startCpuSpeedMeasurement();  // already measured: nothing runs again
-    EXPECT_EQ(viewerCpuSpeedMHz(), 12345);
+    EXPECT_EQ(viewerCpuSpeedMHz(), 12345);  // stored: not measured again
     startupSettings().cpuSpeedMHz = mhz;
     engine->shutdown();
 }
