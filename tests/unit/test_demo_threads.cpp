@@ -301,6 +301,10 @@ TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
     EXPECT_STREQ(caption, "Quarvel - GL 3.x - Illuminated Torus - Initialization in progress...");
     PostMessageA(a, WM_CHAR, 27, 0);
     ASSERT_TRUE(pumpUntil([&] { return slotEnded(*demoSlot(2)); }, 5000));
+    // The destroyed window's handle is gone from its slot: a new window that
+    // gets the same value later is no one's demo window.
+    EXPECT_EQ(demoSlot(2)->window.load(), nullptr);
+    EXPECT_EQ(demoSlot(3)->window.load(), b);
     EXPECT_TRUE(IsWindow(b));
     EXPECT_NE(demoSlot(3)->threadHandle, nullptr);
     EXPECT_EQ(WaitForSingleObject(demoSlot(3)->threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));

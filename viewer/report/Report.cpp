@@ -156,53 +156,14 @@ void openReportWindow(HWND owner)
 
 // ------------------------------------------------------------ headless
 
-namespace {
-// The file name after the option text at found: quoted or up to a blank.
-void readPathAfter(const char* commandLine, const char* found, size_t optionLength, char* out, size_t size)
-{
-    const char* p = found + optionLength;
-    const bool wholeArgumentQuoted = found > commandLine && found[-1] == '"';
-    char end = ' ';
-    if (*p == '"') {
-        end = '"';
-        ++p;
-    } else if (wholeArgumentQuoted) {
-        end = '"';
-    }
-    size_t n = 0;
-    while (p[n] && p[n] != end && !(end == ' ' && (p[n] == '\t' || p[n] == '\r' || p[n] == '\n')))
-        ++n;
-    if (n >= size)
-        n = 0;  // a name that does not fit is no name
-    memcpy(out, p, n);
-    out[n] = '\0';
-}
-} // namespace
-
-HeadlessExport parseHeadlessExport(const char* commandLine)
-{
-    HeadlessExport request;
-    if (!commandLine)
-        return request;
-    const struct { const char* option; char* path; } rows[] = {
-        {kExportReportOption, request.reportPath},
-        {kExportXmlOption, request.xmlPath},
-    };
-    for (const auto& row : rows) {
-        if (const char* found = strstr(commandLine, row.option))
-            readPathAfter(commandLine, found, strlen(row.option), row.path, MAX_PATH);
-    }
-    return request;
-}
-
-bool runHeadlessExport(const HeadlessExport& request)
+bool runHeadlessExport(const char* reportPath, const char* xmlPath)
 {
     buildReport();
     bool ok = true;
-    if (request.reportPath[0])
-        ok = writeReportTextFile(request.reportPath) && ok;
-    if (request.xmlPath[0])
-        ok = writeXmlExportFile(request.xmlPath) && ok;
+    if (reportPath && reportPath[0])
+        ok = writeReportTextFile(reportPath) && ok;
+    if (xmlPath && xmlPath[0])
+        ok = writeXmlExportFile(xmlPath) && ok;
     return ok;
 }
 

@@ -86,12 +86,12 @@ int chooseMultisampleFormat(const PixelFormatAttribs* formats, int count, int sa
                          f.stencilBits == 8 && f.colorBits == 32;
         if (!qualifies || f.sampleBuffers != 1)
             continue;
+        if (f.samples == samples)
+            return n;  // the count asked for, wherever it stands in the list
         if (f.samples > best) {
             best = f.samples;
             choice = n;
         }
-        if (f.samples == samples)
-            break;
     }
     return choice;
 }
