@@ -123,8 +123,11 @@ void demoEndRun(DemoSlot& slot, const char* testName)
 
 void demoCloseWindows(DemoSlot& slot, bool closeApp)
 {
+    // The window may be destroyed as soon as the flag is up (its slot entry
+    // then cleared): read it first.
+    HWND window = slot.window;
     slot.windowReleased = 1;
-    SendMessageA(slot.window, WM_CLOSE, 0, 0);
+    SendMessageA(window, WM_CLOSE, 0, 0);
     if (closeApp && demoSettings().closeAppAtEnd && slot.mainWindow)
         SendMessageA(slot.mainWindow, WM_CLOSE, 0, 0);
 }
