@@ -86,6 +86,7 @@ link_headers() {
     mkdir -p "$out"
     [ -e "$out/nlohmann" ] || ln -s /usr/include/nlohmann "$out/nlohmann"
     [ -e "$out/stb" ] || ln -s /usr/include/stb "$out/stb"
+    [ -e "$out/CL" ] || ln -s /usr/include/CL "$out/CL"
 }
 
 as_root mkdir -p "$DEPS"
