@@ -19,41 +19,17 @@
 #    syntax error: the "(kernel ERROR)" row and the build-log box; without
 #    the Julia kernel file: the Julia demo's "Where is the OpenCL kernel" box.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-unset QUARVEL_SIM_PROFILE QUARVEL_DEMO_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 cd "$work"
 
-fail() { echo "FAIL: $*"; exit 1; }
-for f in quarvel.exe uidriver.exe media/particles.cl media/postfx.cl media/qjulia_kernel.cl; do
-    [ -f "$BIN/$f" ] || fail "no $BIN/$f"
-done
+need_files "$BIN/quarvel.exe" "$DRIVER" "$BIN/media/particles.cl" "$BIN/media/postfx.cl" "$BIN/media/qjulia_kernel.cl"
 command -v clinfo >/dev/null || fail "clinfo is needed to know the CPU device"
 # The device the CSV must name: clinfo's first CPU device (the same PoCL
 # Wine's OpenCL.dll reaches).
 clinfo --raw > "$work/clinfo.txt" 2>/dev/null || fail "clinfo failed"
 
-run_driver() {  # NAME STEPS
-    local name=$1
-    printf '%s\n' "$2" > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 30000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/cl-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
-}
-value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
-check() { grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }; }
+DRIVE_TIMEOUT=30000
+SHOT_PREFIX=cl
 no_process_left() {
     sleep 1
     if pgrep -af 'quarvel\.exe' | grep -F "$work" | grep -q .; then fail "$1: quarvel.exe still runs"; fi
@@ -130,7 +106,7 @@ for demo in particles julia postfx deformer; do
     deformer) caption="Surface Deformer"; name="CL_SurfaceDeformer(X=255_Z=511_sin=2)"; distinct=40; share=0.9; later=0
         extra="/cl_surface_segs_x=255 /cl_kernel_workload_sin=2 /cl_kernel_workload_sin_do_check" ;;
     esac
-    run_driver "cpu-$demo" "
+    drive "cpu-$demo" "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_$demo /cl_cpu /cl_duration=4000 /cl_log_results /close_app_end_of_demo $size $extra\"
 wait-window as=demo title-contains=\"OpenCL CPU - $caption - FPS=\" timeout=60000
 title key=caption
@@ -184,7 +160,7 @@ text id=1128 key=description
 click id=1
 wait-window as=demo title-contains=\"OpenCL CPU - Particles - FPS=\" timeout=60000
 wait-exit expect=0 timeout=60000"
-run_driver window "$steps"
+drive window "$steps"
 titles=("CL GPU - 4D Quaternion Julia Set" "" "CL GPU - 1M Particles" "" "CL GPU - Mesh Deformer" "" "CL GPU - Post FX")
 for index in 0 2 4 6; do
     check window "combo_$index" "${titles[$index]}"
@@ -198,7 +174,7 @@ check_rows bench_result.csv CL_Particles
 rm -f bench_result.csv
 
 # ---------------------------------------------------------------- a GPU start option
-run_driver gpu-cli "
+drive gpu-cli "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_julia /cl_gpu /cl_log_results /close_app_end_of_demo\"
 wait-dialog as=box title=\"Quarvel Error\" timeout=60000
 statics key=text
@@ -219,18 +195,14 @@ no_process_left gpu-cli
 # the demo ends with the context message, error 0, and no row.
 SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD") || fail "no OpenCL stand-in prefix"
 "$ROOT/tools/wine-session" start "$SIM" >/dev/null 2>&1
-profile="Z:${ROOT//\//\\}\\standins\\profiles\\cl-two-platforms.ini"
-printf '%s\n' "start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_gpu /cl_log_results /close_app_end_of_demo $size\" env=WINEDLLOVERRIDES=mscoree,mshtml=;opencl=n env=QUARVEL_SIM_PROFILE=$profile
+on_exit '"$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1'
+profile=$(winepath_of "$PROFILES/cl-two-platforms.ini")
+DRIVE_PREFIX=$SIM drive standin "start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_gpu /cl_log_results /close_app_end_of_demo $size\" env=WINEDLLOVERRIDES=mscoree,mshtml=;opencl=n env=QUARVEL_SIM_PROFILE=$profile
 wait-dialog as=box title=\"Quarvel Error\" timeout=60000
 statics key=text
 click id=1
-wait-exit expect=0 timeout=30000" > "$work/standin.script"
-status=0
-WINEPATH=$BUILD/standins WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n" \
-    "$ROOT/tools/wine-run" --prefix "$SIM" "$DRIVER" --timeout 30000 --script "$work/standin.script" > "$work/standin.txt" 2>&1 ||
-    status=$?
+wait-exit expect=0 timeout=30000" WINEPATH="$BUILD/standins" WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n"
 "$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1
-[ "$status" = 0 ] || { cat "$work/standin.txt"; fail "stand-in run: the driver failed"; }
 check standin text 'OpenCL GPU context creation failed (CL error = 0). Bye...'
 [ ! -f bench_result.csv ] || fail "a run that failed before its loop wrote a row: $(cat bench_result.csv)"
 
@@ -241,7 +213,7 @@ cp "$BIN/quarvel.exe" "$app/"
 cp "$BIN/media/postfx.cl" "$app/media/"
 sed 's/float2 diff = mousePos - p;/float2 diff = mousePos - p/' "$BIN/media/particles.cl" > "$app/media/particles.cl"
 cmp -s "$BIN/media/particles.cl" "$app/media/particles.cl" && fail "the syntax error was not made"
-run_driver kernel-error "
+drive kernel-error "
 start exe=$app/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_cpu /cl_log_results /close_app_end_of_demo $size\"
 wait-dialog as=box title=\"Quarvel Error\" timeout=60000
 statics key=log
@@ -256,7 +228,7 @@ no_process_left kernel-error
 check_rows bench_result.csv "CL_Particles(kernel ERROR)"
 rm -f bench_result.csv
 
-run_driver julia-missing "
+drive julia-missing "
 start exe=$app/quarvel.exe cwd=$work args=\"/start_demo_cl_julia /cl_cpu /cl_log_results\"
 wait-dialog as=box title=\"Quarvel Error\" timeout=60000
 statics key=text

@@ -6,26 +6,22 @@
 # platform.
 #   test_cl_inventory_clinfo.sh BUILD_DIR
 set -u
-BUILD=${1:?usage: test_cl_inventory_clinfo.sh BUILD_DIR}
-SOURCE=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-BIN=${QUARVEL_BIN:-$BUILD/bin}
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 if ! command -v clinfo >/dev/null 2>&1; then
     echo "SKIPPED: clinfo is not installed"
     exit 0
 fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-clinfo --raw -a >"$tmp/clinfo.txt" 2>"$tmp/clinfo.err"
+clinfo --raw -a >"$work/clinfo.txt" 2>"$work/clinfo.err"
 # No CUDA profile: only the OpenCL side matters here.
-if ! QUARVEL_SIM_PROFILE= "$SOURCE/tools/wine-run" --prefix "$BUILD/wineprefix" "$BIN/compute_inventory_dump.exe" \
-        >"$tmp/inventory.json" 2>"$tmp/inventory.err"; then
+if ! QUARVEL_SIM_PROFILE= "$ROOT/tools/wine-run" --prefix "$BUILD/wineprefix" "$BIN/compute_inventory_dump.exe" \
+        >"$work/inventory.json" 2>"$work/inventory.err"; then
     echo "FAILED: compute_inventory_dump.exe"
-    cat "$tmp/inventory.err"
+    cat "$work/inventory.err"
     exit 1
 fi
 
-python3 - "$tmp/inventory.json" "$tmp/clinfo.txt" <<'PY'
+python3 - "$work/inventory.json" "$work/clinfo.txt" <<'PY'
 import json
 import re
 import sys

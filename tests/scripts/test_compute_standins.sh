@@ -6,28 +6,18 @@
 # wrapping where the 64-bit one does not.
 #   test_compute_standins.sh BUILD_DIR
 set -u
-BUILD=${1:?usage: test_compute_standins.sh BUILD_DIR}
-SOURCE=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$SOURCE/standins/profiles}
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-
-tmp=$(mktemp -d)
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 SIM=""
-cleanup() {
-    [ -n "$SIM" ] && "$SOURCE/tools/wine-session" stop "$SIM" >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+on_exit '[ -z "$SIM" ] || "$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1'
 
 fail=0
 dump() {  # dump NAME PREFIX PROFILE [ENV...]
     local name=$1 prefix=$2 profile=$3
     shift 3
-    if ! env "$@" QUARVEL_SIM_PROFILE="$profile" "$SOURCE/tools/wine-run" --prefix "$prefix" \
-            "$BIN/compute_inventory_dump.exe" >"$tmp/$name.json" 2>"$tmp/$name.err"; then
+    if ! env "$@" QUARVEL_SIM_PROFILE="$profile" "$ROOT/tools/wine-run" --prefix "$prefix" \
+            "$BIN/compute_inventory_dump.exe" >"$work/$name.json" 2>"$work/$name.err"; then
         echo "FAILED: dump $name"
-        cat "$tmp/$name.err"
+        cat "$work/$name.err"
         fail=1
     fi
 }
@@ -39,14 +29,14 @@ done
 dump no-profile "$BUILD/wineprefix" ""
 
 # OpenCL: the stand-in replaces Wine's own OpenCL.dll in a prefix of its own.
-SIM=$("$SOURCE/tools/opencl-standin-prefix.sh" "$BUILD" standins) || { echo "FAILED: stand-in prefix"; exit 1; }
-"$SOURCE/tools/wine-session" start "$SIM" >/dev/null 2>&1
+SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD" standins) || { echo "FAILED: stand-in prefix"; exit 1; }
+"$ROOT/tools/wine-session" start "$SIM" >/dev/null 2>&1
 for p in cl-two-platforms cl-oversize-texts cl-no-device-info cuda-gtx480; do
     dump "cl-$p" "$SIM" "$PROFILES/$p.ini" WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n"
 done
 [ $fail = 0 ] || exit 1
 
-python3 - "$tmp" "$PROFILES" <<'PY'
+python3 - "$work" "$PROFILES" <<'PY'
 import json
 import os
 import sys

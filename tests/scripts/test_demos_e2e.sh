@@ -14,39 +14,11 @@
 #    not the green of an uncleared surface) and kept in
 #    <build>/screenshots/demo-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE QUARVEL_DEMO_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 cd "$work"
-
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
-
-# run_driver NAME STEPS: the driver's steps as a script, output in
-# $work/NAME.txt; screenshots converted to PNG.
-run_driver() {
-    local name=$1
-    printf '%s\n' "$2" > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 30000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/demo-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
-}
-check() { grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }; }
-value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
+need_files "$BIN/quarvel.exe" "$DRIVER"
+DRIVE_TIMEOUT=30000
+SHOT_PREFIX=demo
 
 # A drawn scene: many colours, the scene's background dominant, almost no
 # pure green (the colour a surface shows before its first frame).
@@ -116,7 +88,7 @@ for demo in torus triangle; do
     triangle) caption="Triangle of Death"; background=0,0,0; extra=" /demo_msaa=4" ;;
     esac
     start=$(date +%s%N)
-    run_driver "cli-$demo" "
+    drive "cli-$demo" "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_gl3_$demo /bench_duration=5000 /bench_log_results /close_app_end_of_demo$extra\"
 wait-window as=demo title-contains=\"$caption - ThreadID=\" timeout=60000
 title key=init_title
@@ -146,7 +118,7 @@ rm -f "$work/bench_result.csv"
 # ---------------------------------------------------------------- the main window's Start button
 # (demo windows of 320 x 320, centred on the screen, leave the main window's
 # combo box uncovered for the second choice)
-run_driver window "
+drive window "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/bench_log_results /demo_win_width=320 /demo_win_height=320\"
 wait-window as=main title-contains=Brindlo timeout=60000
 focus
@@ -229,7 +201,7 @@ rm -f "$work/bench_result.csv"
 
 # ---------------------------------------------------------------- tessellation, timed from the Start button
 start=$(date +%s%N)
-run_driver tess "
+drive tess "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/bench_duration=5000 /bench_log_results /close_app_end_of_demo /gl4_tess_level_outer=100\"
 wait-window as=main title-contains=Brindlo timeout=60000
 text id=1135 key=gl_selected

@@ -14,29 +14,10 @@
 #  3. the viewer closed while the demo draws exits cleanly;
 #  4. a viewer without media beside it refuses the demo with its message.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/quarvel.exe" "$DRIVER"
 [ -f "$BIN/media/textures/fur_color.jpg" ] || fail "no generated media beside the program"
-
-drive() {  # drive NAME SCRIPT
-    printf '%s\n' "$2" > "$work/$1.script"
-    if ! $RUN "$DRIVER" --timeout 60000 --script "$work/$1.script" > "$work/$1.txt" 2> "$work/$1.err"; then
-        cat "$work/$1.txt" "$work/$1.err"
-        fail "$1: the driver failed"
-    fi
-}
+DRIVE_TIMEOUT=60000
 
 # 1. Command line, benchmark with logging, from another working directory.
 mkdir -p "$work/cwd"

@@ -12,31 +12,12 @@
 #     in its place (gl2-hdr-dof-torus.png), and one whose media lack the
 #     RGBE cross refuses with "Could not load HRD cubemap.".
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/quarvel.exe" "$DRIVER"
 for m in models/knot.3DS textures/galileo_cross.hdr textures/rock019.jpg textures/space_skybox/top.jpg; do
     [ -f "$BIN/media/$m" ] || fail "no generated media/$m beside the program"
 done
-
-drive() {  # drive NAME SCRIPT
-    printf '%s\n' "$2" > "$work/$1.script"
-    if ! $RUN "$DRIVER" --timeout 60000 --script "$work/$1.script" > "$work/$1.txt" 2> "$work/$1.err"; then
-        cat "$work/$1.txt" "$work/$1.err"
-        fail "$1: the driver failed"
-    fi
-}
+DRIVE_TIMEOUT=60000
 
 # 1. From the start options, benchmark rows logged in the working directory.
 mkdir -p "$work/cwd"

@@ -13,32 +13,13 @@
 #     viewer's folder by absolute path, never from the working directory).
 # Screenshots go to <build>/screenshots/gl2-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/quarvel.exe" "$DRIVER"
 for f in ps_color1.jpg ps_color2.jpg ss_color1.jpg ss_color2.jpg ss_color3.jpg; do
     [ -f "$BIN/media/textures/$f" ] || fail "no generated media/textures/$f beside the program"
 done
+DRIVE_TIMEOUT=60000
 
-drive() {  # drive NAME SCRIPT
-    echo "$(date +%T) $1"
-    printf '%s\n' "$2" > "$work/$1.script"
-    if ! $RUN "$DRIVER" --timeout 60000 --script "$work/$1.script" > "$work/$1.txt" 2> "$work/$1.err"; then
-        cat "$work/$1.txt" "$work/$1.err"
-        fail "$1: the driver failed"
-    fi
-}
 # 1. Every demo from its start option.
 mkdir -p "$work/cwd"
 demos="point_sprite:GL_PointSprite soft_shadows:GL_SoftShadows toon:GL_ToonShading simple_torus:GL_SimpleTorus vtf:GL_VertexTextureFetch"

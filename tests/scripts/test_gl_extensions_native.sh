@@ -6,9 +6,7 @@
 # make a context.
 #   test_gl_extensions_native.sh BUILD_DIR
 set -u
-BUILD=${1:?usage: test_gl_extensions_native.sh BUILD_DIR}
-SOURCE=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
-BIN=${QUARVEL_BIN:-$BUILD/bin}
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 PREFIX=$BUILD/wineprefix
 
 if ! command -v glxinfo >/dev/null 2>&1; then
@@ -16,20 +14,18 @@ if ! command -v glxinfo >/dev/null 2>&1; then
     exit 0
 fi
 # One X display for both sides: the one Wine uses for this prefix.
-source "$SOURCE/tools/xvfb.sh"
+source "$ROOT/tools/xvfb.sh"
 ensure_display "$PREFIX" || { echo "FAILED: no X display"; exit 1; }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-if ! "$SOURCE/tools/wine-run" --prefix "$PREFIX" "$BIN/pelicor.exe" --json --no-cpu-speed \
-        >"$tmp/report.json" 2>"$tmp/report.err"; then
+if ! "$ROOT/tools/wine-run" --prefix "$PREFIX" "$BIN/pelicor.exe" --json --no-cpu-speed \
+        >"$work/report.json" 2>"$work/report.err"; then
     echo "FAILED: pelicor.exe"
-    cat "$tmp/report.err"
+    cat "$work/report.err"
     exit 1
 fi
-glxinfo -s >"$tmp/glxinfo.txt" 2>"$tmp/glxinfo.err"
+glxinfo -s >"$work/glxinfo.txt" 2>"$work/glxinfo.err"
 
-python3 - "$tmp/report.json" "$tmp/glxinfo.txt" <<'PY'
+python3 - "$work/report.json" "$work/glxinfo.txt" <<'PY'
 import json
 import sys
 

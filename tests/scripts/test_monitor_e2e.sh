@@ -6,41 +6,19 @@
 # menu, the Tools and Help commands and the once-a-second repaint; the
 # screenshots stay in <build>/screenshots/monitor-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/gpu.exe" ] || fail "no $BIN/gpu.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/gpu.exe" "$DRIVER"
+DRIVE_TIMEOUT=15000
+SHOT_PREFIX=monitor
 
 # run_monitor NAME PROFILE ARGS STEPS: starts gpu.exe (PROFILE empty: no
 # simulated runtime) and runs the steps; the driver's output is $work/NAME.txt.
 run_monitor() {
     local name=$1 profile=$2 args=$3 steps=$4 env=""
     [ -n "$profile" ] && env="env=QUARVEL_SIM_PROFILE=$PROFILES/$profile.ini"
-    {
-        echo "start exe=$BIN/gpu.exe cwd=$BIN args=\"$args\" $env"
-        echo "wait-window as=main title-contains=Orvane timeout=30000"
-        echo "$steps"
-    } > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 15000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/monitor-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
+    drive "$name" "start exe=$BIN/gpu.exe cwd=$BIN args=\"$args\" $env
+wait-window as=main title-contains=Orvane timeout=30000
+$steps"
 }
 
 # Steps every run shares: title, menu, repaint, Tools and Help commands.
@@ -76,11 +54,6 @@ click id=1
 wait-gone
 use win=main
 STEPS
-}
-
-# check NAME KEY VALUE: the run's output has the line KEY=VALUE.
-check() {
-    grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }
 }
 
 # The two client screenshots a bit over a second apart differ in the

@@ -3,18 +3,8 @@
 # while the collector is stuck there, the monitor waits at most 2000 ms for it
 # and exits promptly with its exit code (0), instead of waiting for the driver.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-[ -f "$BIN/gpu.exe" ] || { echo "FAIL: no $BIN/gpu.exe"; exit 1; }
-[ -f "$PROFILES/nv-slow-runtime.ini" ] || { echo "FAIL: no profile nv-slow-runtime"; exit 1; }
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/gpu.exe" "$DRIVER" "$PROFILES/nv-slow-runtime.ini"
 
 # The collector's first pass reaches the 20-second call at once; the window is
 # closed 1.5 s later. The limit: the 2000 ms wait plus the program's ordinary
@@ -28,7 +18,7 @@ close
 wait-exit timeout=8000 expect=0
 STEPS
 start=$(date +%s%N)
-if ! $RUN "$BIN/uidriver.exe" --timeout 15000 --script "$work/slow.script" > "$work/out.txt" 2> "$work/err.txt"; then
+if ! $RUN "$DRIVER" --timeout 15000 --script "$work/slow.script" > "$work/out.txt" 2> "$work/err.txt"; then
     cat "$work/out.txt" "$work/err.txt"
     echo "FAIL: the monitor did not exit within 8 s of closing"
     exit 1

@@ -9,27 +9,12 @@
 # against the literal request formats, and the boxes' texts are read back.
 # Screenshots stay in <build>/screenshots/net-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 SERVER="$ROOT/tools/http_test_server.py"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
 server_pid=""
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
-[ -f "$SERVER" ] || fail "no $SERVER"
+on_exit '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null'
+need_files "$BIN/quarvel.exe" "$DRIVER" "$SERVER"
+SHOT_PREFIX=net
 
 # start_server SCRIPT: the server on a free port, for at most 150 s.
 start_server() {
@@ -43,24 +28,6 @@ start_server() {
     [ -s "$work/port" ] || fail "the test server did not start"
     PORT=$(cat "$work/port")
 }
-
-# run_viewer NAME STEPS: runs the driver's steps; output in $work/NAME.txt.
-run_viewer() {
-    local name=$1
-    printf '%s\n' "$2" > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 20000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/net-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
-}
-check() {
-    grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }
-}
-value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 
 # Tab headers in the main window's client area (the About tab is the sixth,
 # Tools the fifth).
@@ -93,7 +60,7 @@ cat > "$work/replies.json" <<'EOF'
 EOF
 start_server "$work/replies.json"
 
-run_viewer main "
+drive main "
 start exe=$BIN/quarvel.exe cwd=$BIN args=\"/update_server=127.0.0.1:$PORT\"
 wait-window as=main title-contains=Brindlo timeout=60000
 $ABOUT_TAB
@@ -236,7 +203,7 @@ print("vd fields:", "|".join(stored))
 EOF
 
 # ---------------------------------------------------------------- nothing listens
-run_viewer closed "
+drive closed "
 start exe=$BIN/quarvel.exe cwd=$BIN args=\"/update_server=127.0.0.1:$PORT\"
 wait-window as=main title-contains=Brindlo timeout=60000
 $ABOUT_TAB

@@ -4,21 +4,20 @@
 # loop. Fails on any crash, sanitizer report or broken invariant.
 #   test_nuvra_fuzz.sh <build dir>   (NUVRA_FUZZ_SECONDS, default 20)
 set -euo pipefail
-BUILD=${1:?build dir}
-SRC=${QUARVEL_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 SECONDS_BUDGET=${NUVRA_FUZZ_SECONDS:-20}
 CXX_NATIVE=${CXX_NATIVE:-g++}
 command -v "$CXX_NATIVE" >/dev/null || { echo "FAIL: no native C++ compiler ($CXX_NATIVE)"; exit 1; }
 OUT=$BUILD/fuzz
 mkdir -p "$OUT"
 BIN=$OUT/nuvra_readers_fuzz
-SOURCES=("$SRC/tests/fuzz/nuvra_readers_fuzz.cpp" "$SRC/nuvra/src/kd3dsReader.cpp" "$SRC/nuvra/src/kdImage.cpp"
-         "$SRC/nuvra/src/kdMeshData.cpp" "$SRC/nuvra/src/kdMath.cpp")
+SOURCES=("$ROOT/tests/fuzz/nuvra_readers_fuzz.cpp" "$ROOT/nuvra/src/kd3dsReader.cpp" "$ROOT/nuvra/src/kdImage.cpp"
+         "$ROOT/nuvra/src/kdMeshData.cpp" "$ROOT/nuvra/src/kdMath.cpp")
 FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-       -I "$SRC/nuvra/include" -I "$SRC/tests/support")
+       -I "$ROOT/nuvra/include" -I "$ROOT/tests/support")
 # One object per source, rebuilt when the source or any header is newer, two
 # at a time (the image decoder is the slow one).
-newest_header=$(ls -t "$SRC"/nuvra/include/nuvra/*.h "$SRC/tests/support/NuvraFixtures.h" | head -1)
+newest_header=$(ls -t "$ROOT"/nuvra/include/nuvra/*.h "$ROOT/tests/support/NuvraFixtures.h" | head -1)
 objects=()
 pids=()
 for src in "${SOURCES[@]}"; do
@@ -34,7 +33,7 @@ for p in "${pids[@]}"; do wait "$p"; done
 "$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$BIN"
 # Seeds: the generated demo media when the build has them.
 seeds=()
-for f in "$BUILD/bin/media/models/knot.3DS" "$BUILD/bin/media/textures/galileo_cross.hdr"; do
+for f in "$BIN/media/models/knot.3DS" "$BIN/media/textures/galileo_cross.hdr"; do
     [ -f "$f" ] && seeds+=("$f")
 done
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

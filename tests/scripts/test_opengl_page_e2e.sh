@@ -10,29 +10,17 @@
 # <build>/screenshots/opengl-*.png.
 #   test_opengl_page_e2e.sh BUILD_DIR
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 pid=""
-cleanup() {
-    if [ -n "$pid" ]; then
-        # Only when a step failed after the first run kept the program alive.
-        printf 'attach pid=%s\nkill\n' "$pid" > "$work/kill.script"
-        $RUN "$DRIVER" --script "$work/kill.script" >/dev/null 2>&1 || true
-    fi
-    rm -rf "$work"
+# Only when a step failed after the first run kept the program alive.
+kill_kept() {
+    [ -n "$pid" ] || return 0
+    printf 'attach pid=%s\nkill\n' "$pid" > "$work/kill.script"
+    $RUN "$DRIVER" --script "$work/kill.script" >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
+on_exit kill_kept
 
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
+need_files "$BIN/quarvel.exe" "$DRIVER"
 command -v glxinfo >/dev/null 2>&1 || fail "glxinfo (the native oracle) is not installed"
 
 # The oracle: the native driver on the display Wine uses.

@@ -6,12 +6,7 @@
 # vendor logo uncovered), and a screenshot of the six pages filled with
 # sample texts saved as <build>/screenshots/pages.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 python3 "$ROOT/tests/scripts/page_resources_check.py" "$ROOT"
 
@@ -25,8 +20,6 @@ cat "$work/layout.log"
 grep -qx "faults: 0" "$work/layout.log" || { echo "FAIL: layout report incomplete"; exit 1; }
 
 # Screenshots of the six pages filled with sample texts, for people to look at.
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
 steps=()
 for id in 130 131 160 175 179 133; do
     steps+=(start exe="$BIN/pages_preview.exe" args="--only $id" cwd="$work"
@@ -34,7 +27,7 @@ for id in 130 131 160 175 179 133; do
             screenshot file="$work/page$id.bmp" x=0 y=0 w=460 h=470
             close wait-exit expect=0)
 done
-$RUN "$BIN/uidriver.exe" --timeout 20000 "${steps[@]}" </dev/null >"$work/shots.txt" 2>&1 ||
+$RUN "$DRIVER" --timeout 20000 "${steps[@]}" </dev/null >"$work/shots.txt" 2>&1 ||
     { cat "$work/shots.txt"; echo "FAIL: screenshots"; exit 1; }
 convert \( "$work/page130.bmp" "$work/page131.bmp" "$work/page160.bmp" +append \) \
         \( "$work/page175.bmp" "$work/page179.bmp" "$work/page133.bmp" +append \) \

@@ -10,27 +10,12 @@
 # has no gpu.exe (while its working folder has one). Screenshots of each page
 # stay in <build>/screenshots/pages-*.png.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-for f in "$BIN/quarvel.exe" "$BIN/gpu.exe" "$BIN/pelicor.exe" "$DRIVER" "$BUILD/standins/PhysXLoader.dll" \
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/quarvel.exe" "$BIN/gpu.exe" "$BIN/pelicor.exe" "$DRIVER" "$BUILD/standins/PhysXLoader.dll" \
     "$PROFILES/nv-gtx480.ini" "$PROFILES/cuda-gtx480.ini" "$PROFILES/amd-hd5870-two-outputs.ini" \
-    "$PROFILES/mixed.ini"; do
-    [ -f "$f" ] || fail "missing $f"
-done
+    "$PROFILES/mixed.ini"
+SHOT_PREFIX=pages
 command -v clinfo > /dev/null || fail "clinfo is needed to check the OpenCL summary"
-winepath_of() { echo "Z:${1//\//\\}"; }
 
 # The NVIDIA machine with the CUDA runtime of a GTX 480 beside its driver.
 cat "$PROFILES/nv-gtx480.ini" "$PROFILES/cuda-gtx480.ini" > "$work/nvidia.ini"
@@ -116,19 +101,11 @@ use win=main
 click id=1
 wait-exit expect=0
 SCRIPT
-    if ! $RUN "$DRIVER" --timeout 20000 --script "$work/$machine.script" > "$work/$machine.txt" 2> "$work/$machine.err"; then
-        cat "$work/$machine.txt" "$work/$machine.err"
-        fail "$machine: the driver failed"
-    fi
-    for bmp in "$work/$machine"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/pages-$(basename "${bmp%.bmp}").png"
-    done
+    drive "$machine" "$(cat "$work/$machine.script")"
     python3 "$ROOT/tests/scripts/pages_e2e_check.py" "$machine" "$work/$machine.txt" "$work/$machine.report" \
         "$work/clinfo.txt" || { sed -n '1,400p' "$work/$machine.txt" | cut -c1-600; fail "$machine: checks failed"; }
     return 0
 }
-
-value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 
 for machine in nvidia amd mixed wine; do
     run_pages "$machine"
@@ -158,10 +135,7 @@ use win=main
 click id=1
 wait-exit expect=0
 SCRIPT
-if ! $RUN "$DRIVER" --timeout 20000 --script "$work/nomonitor.script" > "$work/nomonitor.txt" 2> "$work/nomonitor.err"; then
-    cat "$work/nomonitor.txt" "$work/nomonitor.err"
-    fail "nomonitor: the driver failed"
-fi
+drive nomonitor "$(cat "$work/nomonitor.script")"
 [ "$(value nomonitor box_text)" = "GPU monitoring tool not found (gpu.exe)." ] || fail "error box: $(value nomonitor box_text)"
 ! grep -q "Orvane" <<< "$(value nomonitor windows)" || fail "a monitor was started from the working folder: $(value nomonitor windows)"
 

@@ -2,25 +2,20 @@
 # The console report under Wine: key: value lines and a JSON document that
 # parses and tells the truth about Wine's display adapter.
 set -euo pipefail
-BUILD=$1
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-unset QUARVEL_SIM_PROFILE
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
-$RUN "$BUILD/bin/pelicor.exe" --no-cpu-speed > "$out/report.txt" 2> "$out/report.err"
+$RUN "$BIN/pelicor.exe" --no-cpu-speed > "$work/report.txt" 2> "$work/report.err"
 # Wine's sound drivers stay unloaded (no sound device here): only the
 # program's own lines, no ALSA complaints.
-if grep -q 'ALSA' "$out/report.err"; then
-    head -3 "$out/report.err"; echo "Wine's sound drivers were loaded"; exit 1
+if grep -q 'ALSA' "$work/report.err"; then
+    head -3 "$work/report.err"; echo "Wine's sound drivers were loaded"; exit 1
 fi
-$RUN "$BUILD/bin/pelicor.exe" --json --no-cpu-speed > "$out/report.json"
-if $RUN "$BUILD/bin/pelicor.exe" --bogus > /dev/null 2>&1; then
+$RUN "$BIN/pelicor.exe" --json --no-cpu-speed > "$work/report.json"
+if $RUN "$BIN/pelicor.exe" --bogus > /dev/null 2>&1; then
     echo "an unknown option must fail"; exit 1
 fi
 
-python3 - "$out/report.json" "$out/report.txt" <<'PY'
+python3 - "$work/report.json" "$work/report.txt" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))
 text = open(sys.argv[2], encoding="utf-8", errors="replace").read().splitlines()

@@ -13,31 +13,12 @@
 # screenshots stay in <build>/screenshots/report-*.png.
 #   test_report_e2e.sh BUILD_DIR
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 out="$work/out dir"  # a blank in the folder's name
 mkdir -p "$out"
 thread_key=""
-cleanup() {
-    if [ -n "$thread_key" ]; then
-        $RUN reg delete "$thread_key" /v OGL_ThreadControl /f >/dev/null 2>&1 || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
-[ -f "$PROFILES/nv-gtx480.ini" ] || fail "no nv-gtx480 profile in $PROFILES"
-winepath_of() { echo "Z:${1//\//\\}"; }
+on_exit '[ -z "$thread_key" ] || $RUN reg delete "$thread_key" /v OGL_ThreadControl /f >/dev/null 2>&1'
+need_files "$BIN/quarvel.exe" "$DRIVER" "$PROFILES/nv-gtx480.ini"
 OUT_WIN=$(winepath_of "$out")
 NV_PROFILE=$(winepath_of "$PROFILES/nv-gtx480.ini")
 
@@ -120,11 +101,7 @@ EOF
 # run_case NAME ENV_FOR_DRIVER ENV_FOR_HEADLESS...
 run_case() {
     local name=$1 env=$2
-    ui_steps "$name" "$env" > "$work/$name.script"
-    $RUN "$DRIVER" --timeout 20000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err" || {
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    }
+    drive "$name" "$(ui_steps "$name" "$env")"
     convert "$work/report-$name.bmp" "$SHOTS/report-$name.png"
     # headless, the same documents
     local rc=0

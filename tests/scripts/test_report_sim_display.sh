@@ -3,21 +3,15 @@
 # NVIDIA machine, an SLI pair and an AMD machine end to end, through the real
 # registry procedures (the driver keys are written into the prefix first).
 set -euo pipefail
-BUILD=$1
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 for p in nv-gtx480 nv-gtx580-sli amd-hd5870-two-outputs; do
     [ -f "$PROFILES/$p.ini" ] || { echo "missing profile $p"; exit 1; }
     "$ROOT/tools/sim-registry.sh" "$PROFILES/$p.ini" "$BUILD/wineprefix"
-    QUARVEL_SIM_PROFILE=$PROFILES/$p.ini $RUN "$BUILD/bin/pelicor.exe" --json --no-cpu-speed > "$out/$p.json"
+    QUARVEL_SIM_PROFILE=$PROFILES/$p.ini $RUN "$BIN/pelicor.exe" --json --no-cpu-speed > "$work/$p.json"
 done
 
-python3 - "$out" <<'PY'
+python3 - "$work" <<'PY'
 import json, os, sys
 d = sys.argv[1]
 def load(name):

@@ -6,16 +6,10 @@
 # their code pages spell them.
 #   test_report_xml.sh BUILD_DIR
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/test_full_report.exe" ] || fail "no $BIN/test_full_report.exe"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/test_full_report.exe"
 
-QUARVEL_REPORT_XML_DIR="Z:${work//\//\\}" $RUN "$BIN/test_full_report.exe" --gtest_brief=1 \
+QUARVEL_REPORT_XML_DIR=$(winepath_of "$work") $RUN "$BIN/test_full_report.exe" --gtest_brief=1 \
     > "$work/unit.txt" 2>&1 || { cat "$work/unit.txt"; fail "the unit tests failed"; }
 
 python3 - "$work" <<'PY'

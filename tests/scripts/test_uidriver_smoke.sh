@@ -6,22 +6,10 @@
 # The driver's stderr goes to files: a Wine service that a program starts
 # inherits its handles and would keep CTest's pipe open.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 # want KEY VALUE: the output has the line KEY=VALUE.
-want() {
-    grep -qxF -- "$1=$2" "$work/out.txt" || { cat "$work/out.txt"; fail "no line $1=$2"; }
-}
+want() { check out "$1" "$2"; }
 
 cat > "$work/smoke.txt" <<EOF
 # uitarget: main window, menu, buttons, message boxes

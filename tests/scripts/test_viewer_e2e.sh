@@ -8,23 +8,10 @@
 # Exit 77 (skipped, after every other check passed) when the simulated
 # NVIDIA card does not become the engine's primary adapter on this build.
 set -euo pipefail
-BUILD=$(cd "$1" && pwd)
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BIN=${QUARVEL_BIN:-$BUILD/bin}
-PROFILES=${QUARVEL_PROFILES:-$ROOT/standins/profiles}
-RUN="$ROOT/tools/wine-run --prefix $BUILD/wineprefix"
-DRIVER="$BIN/uidriver.exe"
-SHOTS=$BUILD/screenshots
-mkdir -p "$SHOTS"
-export WINEPATH=${WINEPATH:-$BUILD/standins}
-unset QUARVEL_SIM_PROFILE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_lib.sh" "$@"
+need_files "$BIN/quarvel.exe" "$DRIVER" "$PROFILES/nv-gtx480.ini"
+SHOT_PREFIX=viewer
 
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$BIN/quarvel.exe" ] || fail "no $BIN/quarvel.exe"
-[ -f "$DRIVER" ] || fail "no $DRIVER"
-[ -f "$PROFILES/nv-gtx480.ini" ] || fail "no profile $PROFILES/nv-gtx480.ini"
 # A copy of the viewer of its own, so that the process checks below never see
 # a quarvel.exe that another test runs at the same time.
 mkdir -p "$work/bin"
@@ -35,29 +22,7 @@ VIEWER=$work/bin/quarvel.exe
 sed -e 's/^temp_gpu *=.*/temp_gpu = 51/' -e 's/^core_temp *=.*/core_temp = 51/' \
     "$PROFILES/nv-gtx480.ini" > "$work/nv-51.ini"
 grep -q '^temp_gpu = 51$' "$work/nv-51.ini" || fail "the profile has no temp_gpu line"
-winepath_of() { echo "Z:${1//\//\\}"; }
 profile_win=$(winepath_of "$work/nv-51.ini")
-
-# run_viewer NAME STEPS: runs the driver's steps (a script); output in
-# $work/NAME.txt, screenshots converted to PNG.
-run_viewer() {
-    local name=$1
-    printf '%s\n' "$2" > "$work/$name.script"
-    if ! $RUN "$DRIVER" --timeout 20000 --script "$work/$name.script" > "$work/$name.txt" 2> "$work/$name.err"; then
-        cat "$work/$name.txt" "$work/$name.err"
-        fail "$name: the driver failed"
-    fi
-    for bmp in "$work"/"$name"-*.bmp; do
-        [ -f "$bmp" ] && convert "$bmp" "$SHOTS/viewer-$(basename "${bmp%.bmp}").png"
-    done
-    return 0
-}
-
-# check NAME KEY VALUE: the run's output has the line KEY=VALUE.
-check() {
-    grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }
-}
-value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 
 # No quarvel.exe of this run may be left running (Wine may take a moment
 # to reap a process that has ended).
@@ -88,7 +53,7 @@ tab_steps() {
 }
 
 # ---------------------------------------------------------------- NVIDIA machine
-run_viewer nv "
+drive nv "
 start exe=$VIEWER cwd=$BIN env=QUARVEL_SIM_PROFILE=$profile_win env=QUARVEL_TEST_SPLASH_MS=3000
 wait-dialog as=splash timeout=30000
 text id=1144 key=splash_product
@@ -165,7 +130,7 @@ else
 fi
 
 # ---------------------------------------------------------------- no sensor, title-bar close
-run_viewer plain "
+drive plain "
 start exe=$VIEWER cwd=$BIN
 wait-window as=main title-contains=Brindlo timeout=60000
 sleep ms=2500
@@ -187,7 +152,7 @@ check plain title_min "Brindlo Quarvel"
 no_process_left plain
 
 # ---------------------------------------------------------------- the engine does not start
-run_viewer noengine "
+drive noengine "
 start exe=$VIEWER cwd=$BIN env=QUARVEL_TEST_FAIL_ENGINE_INIT=1
 wait-dialog as=box title=\"Quarvel Error\" timeout=30000
 statics key=box_text
