@@ -95,20 +95,24 @@ void ClDemoRun::finish(const char* testName)
 
 bool clMakeFullWindowQuad(GpuProgram& program, MeshBuffers& quad, int version)
 {
-    if (!clDemoMakeProgram(program, logoVertexSource(version), logoPixelSource(version)))
-        return false;
-    program.use();
-    Mat4 ortho;
-    ortho.setOrtho(0, 1, 0, 1, -1, 1);
-    program.setUniformMatrix4("WorldViewProjectionMatrix", ortho);
-    program.setUniform1i("colorMap", 0);
-    quad.makeQuad();
-    quad.positionAttrib = program.attribLocation("In_Position");
-    quad.texCoordAttrib = program.attribLocation("In_UV");
-    quad.normalAttrib = -1;
-    quad.colorAttrib = -1;
-    program.unuse();
-    return true;
+    return clDemoMakeProgram(program, logoVertexSource(version), logoPixelSource(version)) &&
+           setUpTexturedQuad(program, quad);
+}
+
+void clDrawFullWindowQuad(GpuProgram& program, MeshBuffers& quad, int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    if (program.use()) {
+        DrawOptions options;
+        options.useTexCoords = true;
+        quad.draw(options);
+        program.unuse();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
 }
 
 std::string clLightingVertexSource(int version, const ClLighting& lighting)

@@ -94,6 +94,9 @@ private:
 // 1), "colorMap" on unit 0) and its quad; false when the program cannot be
 // made (its message shown).
 bool clMakeFullWindowQuad(GpuProgram& program, MeshBuffers& quad, int version);
+// Draws the bound texture through that quad over the whole window (depth
+// test and writes off meanwhile), then unbinds the texture.
+void clDrawFullWindowQuad(GpuProgram& program, MeshBuffers& quad, int width, int height);
 
 // The lit-surface program of the post-processing and deformer demos (140 or
 // 150 set), uniforms "WorldMatrix", "ViewMatrix", "ProjectionMatrix" and

@@ -135,8 +135,6 @@ void runClJuliaDemo(DemoSlot& slot)
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     const GlEntryPoints& gl = glEntryPoints();
-    DrawOptions options;
-    options.useTexCoords = true;
 
     run.loop("4D Quaternion Julia", [&](uint32_t) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -156,16 +154,7 @@ void runClJuliaDemo(DemoSlot& slot)
         glBindTexture(GL_TEXTURE_2D, run.texture);
         ClApi::clEnqueueReadBuffer(run.cl.queue, output, CL_TRUE, 0, imageBytes, run.image, 0, nullptr, nullptr);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, run.image);
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        if (run.program.use()) {
-            run.quad.draw(options);
-            run.program.unuse();
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
+        clDrawFullWindowQuad(run.program, run.quad, slot.viewportWidth, slot.viewportHeight);
     });
     run.finish("CL_Julia4D");
 }

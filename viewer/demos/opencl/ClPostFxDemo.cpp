@@ -142,8 +142,6 @@ void runClPostFxDemo(DemoSlot& slot)
 
     DrawOptions torusOptions;
     torusOptions.useNormals = true;
-    DrawOptions quadOptions;
-    quadOptions.useTexCoords = true;
     float angle = 90.0f;
     run.loop("PostFX", [&](uint32_t deltaMs) {
         float delta = static_cast<float>(deltaMs) * 0.001f;
@@ -178,18 +176,9 @@ void runClPostFxDemo(DemoSlot& slot)
         glBindTexture(GL_TEXTURE_2D, run.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glViewport(0, 0, w, h);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
         if (gl.glActiveTexture)
             gl.glActiveTexture(GL_TEXTURE0);
-        if (run.quadProgram.use()) {
-            run.quad.draw(quadOptions);
-            run.quadProgram.unuse();
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
+        clDrawFullWindowQuad(run.quadProgram, run.quad, w, h);
     });
     run.finish("CL_PostFX");
 }
