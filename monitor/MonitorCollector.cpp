@@ -70,25 +70,29 @@ void readStatic(MonitorEngine& e, int i, MonitorGpuRecord& r) {
     e.getMemoryUsage(i, &k1, &k2, &f1);
 }
 
-void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r) {
+void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r, bool extremes) {
     // Engine order: GPU, board, memory, power supply = our GPU, PCB, memory, VRM.
     float cur[kSlotCount] = {}, lo[kSlotCount] = {}, hi[kSlotCount] = {};
     if (!e.getGpuTemperatures(d, &cur[0], &cur[1], &cur[2], &cur[3])) return;
-    e.getGpuMinTemperatures(d, &lo[0], &lo[1], &lo[2], &lo[3]);
-    e.getGpuMaxTemperatures(d, &hi[0], &hi[1], &hi[2], &hi[3]);
+    if (extremes) {
+        e.getGpuMinTemperatures(d, &lo[0], &lo[1], &lo[2], &lo[3]);
+        e.getGpuMaxTemperatures(d, &hi[0], &hi[1], &hi[2], &hi[3]);
+    }
     for (int s = 0; s < kSlotCount; ++s) {
         if (cur[s] > 0.0f) {
             r.temperature[s].current = cur[s];
-            r.temperature[s].min = lo[s];
-            r.temperature[s].max = hi[s];
+            if (extremes) {
+                r.temperature[s].min = lo[s];
+                r.temperature[s].max = hi[s];
+            }
         }
     }
 }
 
-void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r) {
-    readTemperatures(e, d, r);
+void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
+    readTemperatures(e, d, r, (query & kQueryTemperatureExtremes) != 0);
 
-    for (int j = 0; j < r.perfStateCount; ++j) {
+    for (int j = 0; (query & kQueryPerfStateTable) && j < r.perfStateCount; ++j) {
         MonitorPerfState p;
         if (e.getPerfState(d, j, &p.stateId, &p.gpuMHz, &p.memMHz, &p.shaderMHz, &p.voltage)) r.perfStates[j] = p;
     }
@@ -102,8 +106,9 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r) {
             r.currentMemMHz = m;
             r.currentShaderMHz = s;
             r.currentVoltage = v;
+            r.clocksRead = true;
         }
-    } else if (r.vendorId == kVendorAmd) {
+    } else if (r.vendorId == kVendorAmd && (query & kQueryAmdMaximumClocks)) {
         // AMD has no current-clock reading here: show the highest clocks over the states.
         const int count = clampCount(e.getPerfStateCount(d), kMaxPerfStates);
         float maxGpu = 0.0f, maxMem = 0.0f, maxVolt = 0.0f;
@@ -130,10 +135,14 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r) {
     if (e.getGpuLoad(d, &load, &controller)) {
         r.gpuLoadPercent = load;
         r.memoryControllerLoadPercent = controller;
+        r.loadRead = true;
     }
     int dedicated = 0, available = 0;
     float used = 0.0f;
-    if (e.getMemoryUsage(d, &dedicated, &available, &used)) r.memoryUsagePercent = used;
+    if (e.getMemoryUsage(d, &dedicated, &available, &used)) {
+        r.memoryUsagePercent = used;
+        r.memoryUsageRead = true;
+    }
 }
 
 void readActiveApps(MonitorEngine& e, MonitorGpuRecord& r) {
@@ -166,10 +175,16 @@ void collectStatic(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records
     for (size_t i = 0; i < records.size(); ++i) readStatic(engine, static_cast<int>(i), records[i]);
 }
 
-void collectLive(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records) {
+unsigned liveQueryForView(bool detailed, bool graphs) {
+    if (graphs) return 0;
+    if (detailed) return kQueryPerfStateTable | kQueryTemperatureExtremes | kQueryActiveApps;
+    return kQueryAmdMaximumClocks | kQueryTemperatureExtremes;
+}
+
+void collectLive(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records, unsigned query) {
     for (size_t d = 0; d < records.size(); ++d) {
-        readLive(engine, static_cast<int>(d), records[d]);
-        if (d == 0) readActiveApps(engine, records[0]);
+        readLive(engine, static_cast<int>(d), records[d], query);
+        if (d == 0 && (query & kQueryActiveApps)) readActiveApps(engine, records[0]);
     }
 }
 
@@ -181,10 +196,35 @@ void RecordStore::publish(const std::vector<MonitorGpuRecord>& records) {
     published_ = true;
 }
 
+void RecordStore::publishLive(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_ = records;
+    published_ = true;
+    if (history_.size() != records.size()) {
+        history_.assign(records.size(), GpuHistory());
+        historyCadence_.reset(1000, 250);
+    }
+    if (historyCadence_.due(nowMs)) {
+        for (size_t i = 0; i < records.size(); ++i) history_[i].push(nowMs, records[i], static_cast<int>(i));
+        ++historyGeneration_;
+    }
+}
+
+bool RecordStore::historySnapshot(std::vector<GpuHistory>& out, uint64_t& generation) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == historyGeneration_ && out.size() == history_.size()) return false;
+    out = history_;
+    generation = historyGeneration_;
+    return true;
+}
+
 void RecordStore::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
     records_.shrink_to_fit();
+    history_.clear();
+    history_.shrink_to_fit();
+    ++historyGeneration_;
     published_ = false;
     ready = false;
 }
@@ -206,20 +246,36 @@ bool RecordStore::hasRecords() const {
 
 // ------------------------------------------------------------------ collector
 
+namespace {
+uint64_t tickClock() { return GetTickCount64(); }
+}  // namespace
+
 void runCollector(MonitorEngine& engine, RecordStore& store, const std::atomic<bool>& stop,
-                  void (*waitBetweenPasses)(void*), void* context) {
+                  const CollectorHooks& hooks) {
     const int n = engine.getGpuCount();
     if (n <= 0) return;
+    uint64_t (*clock)() = hooks.clockMs ? hooks.clockMs : &tickClock;
     std::vector<MonitorGpuRecord> records(static_cast<size_t>(n));
     collectStatic(engine, records);
     store.publish(records);
     while (!stop) {
-        collectLive(engine, records);
-        store.publish(records);
+        collectLive(engine, records, store.liveQuery);
+        records[0].memUsedMB = store.mainMemoryUsedMB;
+        const uint64_t now = clock();
+        store.publishLive(records, now);
         store.ready = true;
-        if (waitBetweenPasses) waitBetweenPasses(context);
+        if (hooks.listener) hooks.listener->onPass(records, now);
+        if (hooks.waitBetweenPasses) hooks.waitBetweenPasses(hooks.context);
     }
     store.clear();
+}
+
+void runCollector(MonitorEngine& engine, RecordStore& store, const std::atomic<bool>& stop,
+                  void (*waitBetweenPasses)(void*), void* context) {
+    CollectorHooks hooks;
+    hooks.waitBetweenPasses = waitBetweenPasses;
+    hooks.context = context;
+    runCollector(engine, store, stop, hooks);
 }
 
 ExitPlan planExit(bool collectorStopped, bool openClProbed) {
@@ -231,8 +287,9 @@ ExitPlan planExit(bool collectorStopped, bool openClProbed) {
     return plan;
 }
 
-CollectorThread::CollectorThread(MonitorEngine& engine, RecordStore& store, unsigned passIntervalMs)
-    : engine_(engine), store_(store), passIntervalMs_(passIntervalMs) {}
+CollectorThread::CollectorThread(MonitorEngine& engine, RecordStore& store, unsigned passIntervalMs,
+                                 PassListener* listener)
+    : engine_(engine), store_(store), passIntervalMs_(passIntervalMs), listener_(listener) {}
 
 CollectorThread::~CollectorThread() {
     if (thread_ && stopped_) CloseHandle(thread_);
@@ -251,13 +308,45 @@ bool CollectorThread::start() {
 
 unsigned long __stdcall CollectorThread::threadMain(void* self) {
     auto* t = static_cast<CollectorThread*>(self);
-    runCollector(t->engine_, t->store_, t->stop_, &CollectorThread::waitPass, t);
+    CollectorHooks hooks;
+    hooks.waitBetweenPasses = &CollectorThread::waitPass;
+    hooks.context = t;
+    hooks.listener = t;
+    t->nextPassMs_ = GetTickCount64();
+    runCollector(t->engine_, t->store_, t->stop_, hooks);
     return 0;
 }
 
+void CollectorThread::onPass(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) {
+    if (listener_) listener_->onPass(records, nowMs);
+    if (void* window = notifyWindow_.exchange(nullptr))
+        PostMessageA(static_cast<HWND>(window), notifyMessage_, 0, 0);
+}
+
 void CollectorThread::waitPass(void* self) {
+    // Passes keep their schedule (a pass that took long shortens the wait);
+    // one that fell a whole interval behind starts a new schedule.
     auto* t = static_cast<CollectorThread*>(self);
-    WaitForSingleObject(t->wakeEvent_, t->passIntervalMs_);
+    const uint64_t interval = t->passIntervalMs_;
+    const uint64_t now = GetTickCount64();
+    t->nextPassMs_ += interval;
+    if (t->nextPassMs_ + interval < now || t->nextPassMs_ > now + interval) t->nextPassMs_ = now + interval;
+    const DWORD wait = t->nextPassMs_ > now ? static_cast<DWORD>(t->nextPassMs_ - now) : 0;
+    if (WaitForSingleObject(t->wakeEvent_, wait) == WAIT_OBJECT_0 && !t->stop_) {
+        ResetEvent(t->wakeEvent_);
+        t->nextPassMs_ = GetTickCount64();
+    }
+}
+
+void CollectorThread::setPassInterval(unsigned intervalMs) {
+    passIntervalMs_ = intervalMs;
+    if (wakeEvent_) SetEvent(wakeEvent_);
+}
+
+void CollectorThread::requestPass(void* window, unsigned message) {
+    notifyMessage_ = message;
+    notifyWindow_ = window;
+    if (wakeEvent_) SetEvent(wakeEvent_);
 }
 
 bool CollectorThread::stopAndWait(unsigned timeoutMs) {

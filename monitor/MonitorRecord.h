@@ -72,6 +72,9 @@ struct MonitorGpuRecord {
     float gpuLoadPercent = 0.0f, memoryUsagePercent = 0.0f, memoryControllerLoadPercent = 0.0f;
     MonitorApp apps[kMaxActiveApps];
     int32_t appCount = 0;  // never more than kMaxActiveApps
+    // Whether the live getters have answered at least once; a value that was
+    // never read stays out of the log and the history.
+    bool clocksRead = false, loadRead = false, memoryUsageRead = false;
 };
 
 // Board maker named by a PCI subsystem vendor ID; "Unknown" outside the table.

@@ -29,35 +29,18 @@ std::string format(const char* fmt, ...) {
 
 class Painter {
 public:
-    Painter(DrawList& out, int scrollOffset) : out_(out), offset_(scrollOffset) {}
+    Painter(DrawList& out, int scrollOffset) : out_(out, scrollOffset) {}
 
     void colour(Rgb c) { colour_ = c; }
     // Texts drawn from now on are cut at x = right (0: not cut).
     void clipAt(int right) { clipRight_ = right; }
     void text(int x, int y, std::string s) {
-        DrawItem item;
-        item.kind = DrawItem::kText;
-        item.text = std::move(s);
-        item.x = x;
-        item.y = y + offset_;
-        item.clipRight = clipRight_;
-        item.colour = colour_;
-        out_.push_back(std::move(item));
+        out_.text(x, y, std::move(s), colour_, DrawItem::kSystemFont, false, clipRight_);
     }
-    void rect(int left, int top, int right, int bottom, Rgb c) {
-        DrawItem item;
-        item.kind = DrawItem::kRect;
-        item.x = left;
-        item.y = top + offset_;
-        item.right = right;
-        item.bottom = bottom + offset_;
-        item.colour = c;
-        out_.push_back(std::move(item));
-    }
+    void rect(int left, int top, int right, int bottom, Rgb c) { out_.rect(left, top, right, bottom, c); }
 
 private:
-    DrawList& out_;
-    int offset_;
+    DrawListWriter out_;
     int clipRight_ = 0;
     Rgb colour_ = colours::kOrdinary;
 };
@@ -92,6 +75,12 @@ void headerBar(Painter& p, int x, int y, int vendorId) {
     }
     p.rect(x - 1, y - 3, x + 301, y + 19, border);
     p.rect(x, y - 2, x + 300, y + 18, fill);
+}
+
+void gpuHeader(Painter& p, int x, int y, int gpuNumber, const char* recordName, int vendorId) {
+    headerBar(p, x, y, vendorId);
+    p.colour(colours::kWhite);
+    p.text(x, y, format("  GPU %d - %.127s", gpuNumber, recordName ? recordName : ""));
 }
 
 void detailedIdentity(Column& c, const MonitorGpuRecord& r) {
@@ -247,12 +236,7 @@ void gpuBlocks(Painter& p, const ViewState& state, const MonitorGpuRecord* recor
         } else if (k > 0) {
             y += 25;
         }
-        headerBar(p, x, y, r.vendorId);
-        char name[kTextSize];
-        std::memcpy(name, r.name, sizeof name);
-        name[kTextSize - 1] = '\0';
-        p.colour(colours::kWhite);
-        p.text(x, y, format("  GPU %d - %s", k + 1, name));
+        gpuHeader(p, x, y, k + 1, r.name, r.vendorId);
         y += 25;
         p.colour(colours::kOrdinary);
 
@@ -310,6 +294,41 @@ void fallbackView(Painter& p, const FallbackFacts& f) {
 
 }  // namespace
 
+void DrawListWriter::text(int x, int y, std::string s, Rgb colour, DrawItem::Font font, bool alignRight,
+                          int clipRight) {
+    DrawItem item;
+    item.kind = DrawItem::kText;
+    item.text = std::move(s);
+    item.x = x;
+    item.y = y + offset_;
+    item.clipRight = clipRight;
+    item.font = font;
+    item.alignRight = alignRight;
+    item.colour = colour;
+    out_.push_back(std::move(item));
+}
+
+void DrawListWriter::rect(int left, int top, int right, int bottom, Rgb colour) {
+    DrawItem item;
+    item.kind = DrawItem::kRect;
+    item.x = left;
+    item.y = top + offset_;
+    item.right = right;
+    item.bottom = bottom + offset_;
+    item.colour = colour;
+    out_.push_back(std::move(item));
+}
+
+void DrawListWriter::polyline(std::vector<DrawPoint> points, Rgb colour) {
+    if (points.size() == 1) points.push_back(DrawPoint{points[0].x + 1, points[0].y});
+    for (DrawPoint& p : points) p.y += offset_;
+    DrawItem item;
+    item.kind = DrawItem::kPolyline;
+    item.points = std::move(points);
+    item.colour = colour;
+    out_.push_back(std::move(item));
+}
+
 std::string formatElapsedTime(unsigned elapsedSeconds) {
     return format("Elapsed time: %.2u:%.2u:%.2u", elapsedSeconds / 3600, (elapsedSeconds % 3600) / 60,
                   elapsedSeconds % 60);
@@ -336,6 +355,11 @@ DrawList buildMonitorView(const ViewState& state, int gpuCount, const MonitorGpu
     }
     gpuBlocks(p, state, records, n, y);
     return out;
+}
+
+void appendGpuHeader(DrawList& out, int x, int y, int gpuNumber, const char* name, int vendorId) {
+    Painter p(out, 0);
+    gpuHeader(p, x, y, gpuNumber, name, vendorId);
 }
 
 DrawList buildInitialisationView() {

@@ -33,16 +33,45 @@ constexpr Rgb kOtherBorder{70, 70, 70};
 constexpr Rgb kOtherFill{140, 140, 140};
 }  // namespace colours
 
+struct DrawPoint {
+    int x = 0, y = 0;
+    bool operator==(const DrawPoint& o) const { return x == o.x && y == o.y; }
+};
+
 struct DrawItem {
-    enum Kind { kText, kRect };
+    enum Kind { kText, kRect, kPolyline };
+    enum Font { kSystemFont, kSmallFont };
     Kind kind = kText;
     std::string text;    // kText: ANSI text (0xB0 is the degree sign)
     int x = 0, y = 0;    // kText: position; kRect: left, top
-    int right = 0, bottom = 0;  // kRect only
+    int right = 0, bottom = 0;  // kRect only (exclusive)
     int clipRight = 0;   // kText: nothing is drawn right of this x (0: no clip)
+    Font font = kSystemFont;     // kText: the stock system font or the small GUI font
+    bool alignRight = false;     // kText: x is where the text ends
+    std::vector<DrawPoint> points;  // kPolyline: a 2-pixel line through the points
     Rgb colour;
+    bool operator==(const DrawItem& o) const {
+        return kind == o.kind && x == o.x && y == o.y && right == o.right && bottom == o.bottom &&
+               clipRight == o.clipRight && font == o.font && alignRight == o.alignRight && colour == o.colour &&
+               text == o.text && points == o.points;
+    }
 };
 using DrawList = std::vector<DrawItem>;
+
+// Appends items to a draw list, every y moved by the scroll offset.
+class DrawListWriter {
+public:
+    DrawListWriter(DrawList& out, int yOffset) : out_(out), offset_(yOffset) {}
+    void text(int x, int y, std::string s, Rgb colour, DrawItem::Font font = DrawItem::kSystemFont,
+              bool alignRight = false, int clipRight = 0);
+    void rect(int left, int top, int right, int bottom, Rgb colour);
+    // A single point becomes a short dash, so it shows.
+    void polyline(std::vector<DrawPoint> points, Rgb colour);
+
+private:
+    DrawList& out_;
+    int offset_;
+};
 
 struct ViewState {
     bool detailed = false;
@@ -69,6 +98,10 @@ struct FallbackFacts {
 // not published its array. Blocks are drawn for min(gpuCount, recordCount) GPUs.
 DrawList buildMonitorView(const ViewState& state, int gpuCount, const MonitorGpuRecord* records, int recordCount,
                           const FallbackFacts& fallback);
+
+// The coloured header bar and the "  GPU n - name" line over a GPU's block
+// (gpuNumber counts from 1), at (x, y) of the views.
+void appendGpuHeader(DrawList& out, int x, int y, int gpuNumber, const char* name, int vendorId);
 
 // The paint message's text while the first pass has not finished.
 DrawList buildInitialisationView();

@@ -3,8 +3,11 @@
 #include "MonitorWindow.h"
 
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,8 +15,11 @@
 #include "../resources/orvane_resource.h"
 #include "MonitorCollector.h"
 #include "MonitorEngine.h"
+#include "MonitorGraphs.h"
+#include "MonitorLog.h"
 #include "MonitorTexts.h"
 #include "MonitorView.h"
+#include "SensorLog.h"
 #include "OrvaneProduct.h"
 #include "Pelicor.h"
 
@@ -24,12 +30,17 @@ constexpr UINT_PTR kRepaintTimer = 1;
 constexpr UINT_PTR kMemoryTimer = 2;
 constexpr UINT_PTR kMemoryDialogTimer = 2;
 constexpr unsigned kCollectorExitWaitMs = 2000;
+constexpr unsigned kClassicPassMs = 1000;
+constexpr UINT kMsgLogFailed = WM_APP + 1;     // the collector could not write the log
+constexpr UINT kMsgPassDone = WM_APP + 2;      // the pass a view change asked for is published
+constexpr UINT kMsgStartLog = WM_APP + 3;      // "/log=FILE": start once the loop runs
 
 struct MonitorState {
     HINSTANCE instance = nullptr;
     MonitorEngine* engine = nullptr;
     RecordStore* store = nullptr;
     bool detailed = false;
+    bool graphs = false;  // the history graphs instead of a text view
     bool openClProbed = false;
     unsigned elapsedSeconds = 0;
     int scrollOffset = 0;
@@ -40,11 +51,27 @@ struct MonitorState {
     HDC backDc = nullptr;
     HBITMAP backBitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
+    HGDIOBJ previousFont = nullptr;
+    HGDIOBJ backFont = nullptr;  // the font selected into backDc
     HBRUSH backgroundBrush = nullptr;
     MemoryCounters memory;  // record 0's memory fields (timer 2)
     std::vector<MonitorGpuRecord> paintRecords;
+    std::vector<GpuHistory> paintHistory;  // the graphs' copy of the history
+    uint64_t historyGeneration = ~0ull;
+    CollectorThread* collector = nullptr;
+    SensorLog* log = nullptr;
+    MonitorOptions options;
+    struct FontBox {
+        LONG height = 16, maxCharWidth = 16, overhang = 0;
+    } fonts[2];  // the system font and the small GUI font, measured once
+    HPEN linePens[kHistorySensorCount] = {};  // kept for the life of the window
+    DrawList drawn;  // what the back buffer holds
+    std::vector<RECT> drawnBounds;
+    int drawnScroll = 0;
+    bool backValid = false;  // false: the next paint redraws everything
 };
 
+using FontBox = MonitorState::FontBox;
 MonitorState g;  // the one window of this program
 
 std::string commandLineUtf8() {
@@ -64,6 +91,26 @@ std::string titleText() {
     return title;
 }
 
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+    return w;
+}
+
+// The classic title, and the file's name while a log runs.
+void updateTitle() {
+    std::wstring title = widen(titleText());
+    if (g.log && g.log->active()) {
+        const std::wstring path = g.log->path();
+        const size_t slash = path.find_last_of(L"\\/");
+        title += L" - logging to " + (slash == std::wstring::npos ? path : path.substr(slash + 1));
+    }
+    SetWindowTextW(g.window, title.c_str());
+}
+
 void setModeMenuText(HWND window, bool detailed) {
     HMENU menu = GetMenu(window);
     if (!menu) return;
@@ -79,26 +126,83 @@ void openLink(const LinkEntry* link) {
 
 // ------------------------------------------------------------------ drawing
 
-void drawList(HDC dc, const DrawList& items) {
-    SetBkMode(dc, TRANSPARENT);
-    for (const DrawItem& item : items) {
-        const COLORREF colour = RGB(item.colour.r, item.colour.g, item.colour.b);
-        if (item.kind == DrawItem::kRect) {
-            HBRUSH brush = CreateSolidBrush(colour);
-            RECT r{item.x, item.y, item.right, item.bottom};
-            FillRect(dc, &r, brush);
-            DeleteObject(brush);
-        } else {
-            SetTextColor(dc, colour);
-            if (item.clipRight > item.x) {
-                RECT clip{item.x, item.y, item.clipRight, item.y + 32};
-                ExtTextOutA(dc, item.x, item.y, ETO_CLIPPED, &clip, item.text.c_str(),
-                            static_cast<UINT>(item.text.size()), nullptr);
-            } else {
-                TextOutA(dc, item.x, item.y, item.text.c_str(), static_cast<int>(item.text.size()));
-            }
+HGDIOBJ fontOf(const DrawItem& item) {
+    return GetStockObject(item.font == DrawItem::kSmallFont ? DEFAULT_GUI_FONT : SYSTEM_FONT);
+}
+
+// Selecting a font is not free under every display driver: a DC keeps the
+// one it has until an item needs the other.
+void useFont(HDC dc, HGDIOBJ& current, HGDIOBJ font) {
+    if (current == font) return;
+    SelectObject(dc, font);
+    current = font;
+}
+
+// Where an item may draw, in client coordinates, from the font's largest
+// character: no text is measured.
+RECT boundsOf(const DrawItem& item) {
+    RECT r{item.x, item.y, item.right, item.bottom};
+    if (item.kind == DrawItem::kText) {
+        const FontBox& font = g.fonts[item.font == DrawItem::kSmallFont ? 1 : 0];
+        const LONG width = font.maxCharWidth * static_cast<LONG>(item.text.size()) + font.overhang;
+        r.left = item.alignRight ? item.x - width : item.x;
+        r.right = item.alignRight ? item.x + 1 : item.x + width;
+        if (item.clipRight > item.x && r.right > item.clipRight) r.right = item.clipRight;
+        r.bottom = item.y + font.height;
+    } else if (item.kind == DrawItem::kPolyline) {
+        r = RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (const DrawPoint& p : item.points) {
+            r.left = std::min<LONG>(r.left, p.x - 2);
+            r.top = std::min<LONG>(r.top, p.y - 2);
+            r.right = std::max<LONG>(r.right, p.x + 3);
+            r.bottom = std::max<LONG>(r.bottom, p.y + 3);
         }
     }
+    return r;
+}
+
+void drawItem(HDC dc, HGDIOBJ& font, const DrawItem& item) {
+    const COLORREF colour = RGB(item.colour.r, item.colour.g, item.colour.b);
+    switch (item.kind) {
+    case DrawItem::kRect: {
+        // The DC brush: no brush object made per rectangle.
+        SetDCBrushColor(dc, colour);
+        RECT r{item.x, item.y, item.right, item.bottom};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        break;
+    }
+    case DrawItem::kPolyline: {
+        HPEN pen = nullptr;
+        for (int s = 0; s < kHistorySensorCount; ++s)
+            if (colours::kGraphLines[s] == item.colour) pen = g.linePens[s];
+        HGDIOBJ previous = SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(DC_PEN));
+        SetDCPenColor(dc, colour);
+        std::vector<POINT> points;
+        points.reserve(item.points.size());
+        for (const DrawPoint& p : item.points) points.push_back(POINT{p.x, p.y});
+        Polyline(dc, points.data(), static_cast<int>(points.size()));
+        SelectObject(dc, previous);
+        break;
+    }
+    case DrawItem::kText:
+        useFont(dc, font, fontOf(item));
+        SetTextColor(dc, colour);
+        SetTextAlign(dc, item.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+        if (item.clipRight > item.x) {
+            RECT clip{item.x, item.y, item.clipRight, item.y + 32};
+            ExtTextOutA(dc, item.x, item.y, ETO_CLIPPED, &clip, item.text.c_str(),
+                        static_cast<UINT>(item.text.size()), nullptr);
+        } else {
+            TextOutA(dc, item.x, item.y, item.text.c_str(), static_cast<int>(item.text.size()));
+        }
+        break;
+    }
+}
+
+void drawList(HDC dc, HGDIOBJ& font, const DrawList& items) {
+    SetBkMode(dc, TRANSPARENT);
+    for (const DrawItem& item : items) drawItem(dc, font, item);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
 }
 
 DrawList currentView() {
@@ -108,6 +212,13 @@ DrawList currentView() {
     state.scrollOffset = g.scrollOffset;
     const int gpuCount = g.engine->getGpuCount();
     FallbackFacts fallback;
+    if (g.graphs) {
+        if (gpuCount == 0 || !g.store->snapshot(g.paintRecords))
+            return buildGraphView(state, gpuCount, nullptr, nullptr, 0);
+        g.store->historySnapshot(g.paintHistory, g.historyGeneration);
+        const int count = static_cast<int>(std::min(g.paintRecords.size(), g.paintHistory.size()));
+        return buildGraphView(state, gpuCount, g.paintRecords.data(), g.paintHistory.data(), count);
+    }
     if (gpuCount == 0) {
         fallback = gatherFallbackFacts(*g.engine, g.openClProbed);
         return buildMonitorView(state, 0, nullptr, 0, fallback);
@@ -122,6 +233,7 @@ DrawList currentView() {
 }
 
 void replaceBackBitmap() {
+    g.backValid = false;
     if (!g.backDc || !g.windowDc) return;
     RECT client;
     GetClientRect(g.window, &client);
@@ -133,6 +245,44 @@ void replaceBackBitmap() {
     g.backBitmap = bitmap;
 }
 
+bool intersects(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Adds r to the areas, merged with any it overlaps.
+void addArea(std::vector<RECT>& areas, RECT r) {
+    for (size_t i = 0; i < areas.size();) {
+        if (intersects(areas[i], r)) {
+            UnionRect(&r, &r, &areas[i]);
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    areas.push_back(r);
+}
+
+// The parts of the client area whose items changed since the last paint;
+// false when the whole area has to be drawn again.
+bool changedAreas(const DrawList& now, const std::vector<RECT>& bounds, const RECT& client,
+                  std::vector<RECT>& areas) {
+    if (!g.backValid || now.size() != g.drawn.size() || g.drawnBounds.size() != now.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == g.drawn[i]) continue;
+        for (const RECT& r : {g.drawnBounds[i], bounds[i]}) {
+            RECT clipped;
+            if (IntersectRect(&clipped, &r, &client)) addArea(areas, clipped);
+        }
+    }
+    long pixels = 0;
+    for (const RECT& a : areas) pixels += (a.right - a.left) * (a.bottom - a.top);
+    // Beyond half the window one full drawing is cheaper.
+    return pixels * 2 < static_cast<long>(client.right) * client.bottom;
+}
+
+// Builds the view and brings the back buffer and the window up to date:
+// only what changed is drawn again and copied to the screen.
 void paint() {
     if (!g.window) return;
     RECT client;
@@ -144,19 +294,47 @@ void paint() {
         g.backBitmap = CreateCompatibleBitmap(g.windowDc, client.right > 0 ? client.right : 1,
                                               client.bottom > 0 ? client.bottom : 1);
         g.previousBitmap = SelectObject(g.backDc, g.backBitmap);
+        g.previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
+        g.backFont = GetStockObject(SYSTEM_FONT);
+        g.backValid = false;
     }
-    FillRect(g.backDc, &client, g.backgroundBrush);
-    HGDIOBJ previousFont = SelectObject(g.backDc, GetStockObject(SYSTEM_FONT));
-    if (previousFont) {
-        drawList(g.backDc, currentView());
-        SelectObject(g.backDc, previousFont);
+    DrawList now = currentView();
+    std::vector<RECT> bounds;
+    bounds.reserve(now.size());
+    for (const DrawItem& item : now) bounds.push_back(boundsOf(item));
+    std::vector<RECT> areas;
+    if (changedAreas(now, bounds, client, areas)) {
+        SetBkMode(g.backDc, TRANSPARENT);
+        RECT all = areas.empty() ? RECT{0, 0, 0, 0} : areas[0];
+        for (const RECT& area : areas) {
+            IntersectClipRect(g.backDc, area.left, area.top, area.right, area.bottom);
+            FillRect(g.backDc, &area, g.backgroundBrush);
+            for (size_t i = 0; i < now.size(); ++i)
+                if (intersects(bounds[i], area)) drawItem(g.backDc, g.backFont, now[i]);
+            SelectClipRgn(g.backDc, nullptr);
+            UnionRect(&all, &all, &area);
+        }
+        SetTextAlign(g.backDc, TA_LEFT | TA_TOP);
+        // One copy of everything that changed.
+        if (!areas.empty())
+            BitBlt(g.windowDc, all.left, all.top, all.right - all.left, all.bottom - all.top, g.backDc, all.left,
+                   all.top, SRCCOPY);
+    } else {
+        FillRect(g.backDc, &client, g.backgroundBrush);
+        drawList(g.backDc, g.backFont, now);
+        BitBlt(g.windowDc, 0, 0, client.right, client.bottom, g.backDc, 0, 0, SRCCOPY);
+        g.backValid = true;
     }
-    BitBlt(g.windowDc, 0, 0, client.right, client.bottom, g.backDc, 0, 0, SRCCOPY);
+    g.drawn = std::move(now);
+    g.drawnBounds = std::move(bounds);
 }
 
 void releasePaintResources() {
+    g.backValid = false;
     if (g.backDc) {
         if (g.previousBitmap) SelectObject(g.backDc, g.previousBitmap);
+        if (g.previousFont) SelectObject(g.backDc, g.previousFont);
+        g.previousFont = g.backFont = nullptr;
         DeleteDC(g.backDc);
         g.backDc = nullptr;
     }
@@ -206,6 +384,7 @@ void onVerticalScroll(WPARAM wParam) {
     if (si.nPos != old) {
         const int delta = (old - si.nPos) * g.lineHeight;
         g.scrollOffset += delta;
+        g.backValid = false;
         ScrollWindow(g.window, 0, delta, nullptr, nullptr);
         UpdateWindow(g.window);
     }
@@ -304,13 +483,128 @@ void showVersionsMessage() {
     MessageBoxA(g.window, text.c_str(), kProductName, MB_OK | MB_ICONINFORMATION);
 }
 
-void toggleMode() {
-    g.detailed = !g.detailed;
-    setModeMenuText(g.window, g.detailed);
-    const WindowSize size = toggledWindowSize(g.engine->getGpuCount(), g.detailed);
+// The collector reads what the view on screen shows; after a change it runs
+// a pass at once and the window is drawn again when that pass is in.
+void applyViewQuery() {
+    g.store->liveQuery = liveQueryForView(g.detailed, g.graphs);
+    if (g.collector) g.collector->requestPass(g.window, kMsgPassDone);
+}
+
+void resizeForView(const WindowSize& size) {
     SetWindowPos(g.window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     replaceBackBitmap();
     InvalidateRect(g.window, nullptr, TRUE);
+}
+
+void setGraphsChecked() {
+    if (HMENU menu = GetMenu(g.window))
+        CheckMenuItem(menu, IDM_ORVANE_GRAPH_VIEW, MF_BYCOMMAND | (g.graphs ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void toggleMode() {
+    // From the graphs the mode item goes back to the text views.
+    g.graphs = false;
+    setGraphsChecked();
+    g.detailed = !g.detailed;
+    setModeMenuText(g.window, g.detailed);
+    applyViewQuery();
+    resizeForView(toggledWindowSize(g.engine->getGpuCount(), g.detailed));
+}
+
+void toggleGraphs() {
+    g.graphs = !g.graphs;
+    setGraphsChecked();
+    applyViewQuery();
+    const int n = g.engine->getGpuCount();
+    resizeForView(g.graphs ? graphWindowSize(n) : toggledWindowSize(n, g.detailed));
+}
+
+// ------------------------------------------------------------------ sensor log
+
+unsigned passIntervalFor(unsigned logIntervalMs) { return std::min(logIntervalMs, kClassicPassMs); }
+
+void updateLogMenu() {
+    HMENU menu = GetMenu(g.window);
+    if (!menu) return;
+    const bool active = g.log->active();
+    ModifyMenuW(menu, IDM_ORVANE_LOGGING, MF_BYCOMMAND | MF_STRING, IDM_ORVANE_LOGGING,
+                active ? L"Stop logging" : L"Start logging...");
+    DrawMenuBar(g.window);
+}
+
+void showLogError(const wchar_t* what, const std::wstring& path, unsigned long error, const wchar_t* outcome) {
+    const std::wstring text = std::wstring(what) + L"\n\nFile: " + path + L"\nReason: " + systemErrorText(error) +
+                              L"\n\n" + outcome;
+    MessageBoxW(g.window, text.c_str(), widen(kProductName).c_str(), MB_OK | MB_ICONERROR);
+}
+
+// The common save dialog; empty when the user cancels.
+std::wstring askLogPath(const std::wstring& suggestion) {
+    wchar_t file[MAX_PATH] = {};
+    const std::wstring start = suggestion.empty() ? widen(kDefaultLogFileName) : suggestion;
+    wcsncpy(file, start.c_str(), MAX_PATH - 1);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = g.window;
+    ofn.lpstrFilter = L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = L"Start logging";
+    ofn.lpstrDefExt = L"csv";
+    // No overwrite prompt: a file with this log's header is appended to, any
+    // other is asked about below.
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&ofn)) return std::wstring();
+    return file;
+}
+
+void startLog(std::wstring path) {
+    bool overwrite = false;
+    while (!path.empty()) {
+        const unsigned pass = passIntervalFor(g.options.logIntervalMs);
+        const SensorLog::OpenResult r = g.log->start(path, g.options.logIntervalMs, pass, overwrite);
+        if (r.status == SensorLog::OpenStatus::kOk) {
+            if (g.collector) g.collector->setPassInterval(pass);
+            break;
+        }
+        if (r.status == SensorLog::OpenStatus::kFailed) {
+            showLogError(L"The sensor log could not be opened.", path, r.error,
+                         L"Nothing is logged; the monitor keeps running.");
+            break;
+        }
+        const std::wstring question = path +
+                                      L"\n\nThis file holds something else than this monitor's sensor log "
+                                      L"(its first line is not the log's header).\n\n"
+                                      L"Yes: overwrite it\nNo: choose another name\nCancel: do not log";
+        const int answer = MessageBoxW(g.window, question.c_str(), widen(kProductName).c_str(),
+                                       MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer == IDYES) {
+            overwrite = true;
+        } else if (answer == IDNO) {
+            overwrite = false;
+            path = askLogPath(path);
+        } else {
+            break;
+        }
+    }
+    updateLogMenu();
+    updateTitle();
+}
+
+void stopLog() {
+    g.log->stop();
+    if (g.collector) g.collector->setPassInterval(kClassicPassMs);
+    updateLogMenu();
+    updateTitle();
+}
+
+void onLogFailed() {
+    std::wstring path;
+    const unsigned long error = g.log->takeFailure(&path);
+    stopLog();
+    if (error)
+        showLogError(L"The sensor log could not be written.", path, error,
+                     L"Logging has stopped; the monitor keeps running.");
 }
 
 void onCommand(HWND window, int command) {
@@ -321,6 +615,13 @@ void onCommand(HWND window, int command) {
         DestroyWindow(window);
         return;
     case IDM_ORVANE_TOGGLE_MODE: toggleMode(); return;
+    case IDM_ORVANE_GRAPH_VIEW: toggleGraphs(); return;
+    case IDM_ORVANE_LOGGING:
+        if (g.log->active())
+            stopLog();
+        else
+            startLog(askLogPath(std::wstring()));
+        return;
     case IDM_ORVANE_VERSIONS: showVersionsMessage(); return;
     case IDM_ORVANE_MEMORY_INFO: openMemoryDialog(); return;
     case IDM_ORVANE_ABOUT:
@@ -342,9 +643,16 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         TEXTMETRICA tm{};
         if (dc && GetTextMetricsA(dc, &tm)) g.lineHeight = tm.tmHeight + tm.tmExternalLeading;
         if (g.lineHeight <= 0) g.lineHeight = 16;
+        for (int f = 0; f < 2 && dc; ++f) {
+            HGDIOBJ previous = SelectObject(dc, GetStockObject(f == 0 ? SYSTEM_FONT : DEFAULT_GUI_FONT));
+            if (GetTextMetricsA(dc, &tm))
+                g.fonts[f] = FontBox{tm.tmHeight + tm.tmExternalLeading, tm.tmMaxCharWidth, tm.tmOverhang + 2};
+            SelectObject(dc, previous);
+        }
         if (dc) ReleaseDC(window, dc);
         SetWindowTextA(window, titleText().c_str());
         setModeMenuText(window, g.detailed);
+        setGraphsChecked();
         return 0;
     }
     case WM_TIMER:
@@ -352,19 +660,43 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             ++g.elapsedSeconds;
             paint();
         } else if (wParam == kMemoryTimer) {
-            if (g.store->hasRecords() && g.engine->hasNvxGpuMemoryInfo())
+            if (g.store->hasRecords() && g.engine->hasNvxGpuMemoryInfo()) {
                 g.memory = memoryCountersFromKB(g.engine->getNvxTotalAvailableMemoryKB(),
                                                 g.engine->getNvxCurrentAvailableMemoryKB());
+                g.store->mainMemoryUsedMB = g.memory.usedMB;
+            }
         }
         return 0;
     case WM_PAINT: {
+        // A window uncovered shows the back buffer as it is; after a change
+        // of view, size or scrolling the view is drawn again.
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (!g.store->ready) drawList(dc, buildInitialisationView());
+        const bool ready = g.store->ready;
+        const bool copy = ready && g.backValid;
+        if (!ready) {
+            HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            HGDIOBJ selected = GetStockObject(SYSTEM_FONT);
+            drawList(dc, selected, buildInitialisationView());
+            SelectObject(dc, font);
+            g.backValid = false;  // the next timer paint covers this text
+        } else if (copy) {
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, g.backDc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        }
         EndPaint(window, &ps);
-        if (g.store->ready) paint();
+        if (ready && !copy) paint();
         return 0;
     }
+    case kMsgPassDone:
+        if (g.store->ready) paint();
+        return 0;
+    case kMsgLogFailed:
+        onLogFailed();
+        return 0;
+    case kMsgStartLog:
+        startLog(widen(g.options.logPath));
+        return 0;
     case WM_SIZE:
         if (g.backDc) replaceBackBitmap();
         updateScrollPage();
@@ -391,7 +723,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int runMonitor(void* instance, int showCommand) {
     g.instance = static_cast<HINSTANCE>(instance);
-    g.detailed = commandLineWantsDetailedView(commandLineUtf8());
+    const std::string commandLine = commandLineUtf8();
+    g.detailed = commandLineWantsDetailedView(commandLine);
+    g.options = parseMonitorOptions(commandLine);
+    g.graphs = g.options.graphView;
 
     Pelicor* engine = Pelicor::getInstance();
     if (!engine || !engine->initDefaultWindow(4, 1)) {
@@ -421,7 +756,8 @@ int runMonitor(void* instance, int showCommand) {
     wc.lpszClassName = className;
     RegisterClassExA(&wc);
 
-    const WindowSize size = initialWindowSize(g.engine->getGpuCount(), g.detailed);
+    const WindowSize size = g.graphs ? graphWindowSize(g.engine->getGpuCount())
+                                     : initialWindowSize(g.engine->getGpuCount(), g.detailed);
     HWND window = CreateWindowExA(0, className, kProductName, WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT,
                                   CW_USEDEFAULT, size.width, size.height, nullptr, nullptr, g.instance, nullptr);
     if (!window) {
@@ -434,11 +770,25 @@ int runMonitor(void* instance, int showCommand) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     SetTimer(window, kRepaintTimer, 1000, nullptr);
-    SetTimer(window, kMemoryTimer, 1000, nullptr);
+    // The OpenGL memory counters exist or not for the whole run: without
+    // them timer 2 would only wake the window for nothing.
+    if (g.engine->hasNvxGpuMemoryInfo()) SetTimer(window, kMemoryTimer, 1000, nullptr);
 
     HACCEL accelerators = LoadAcceleratorsA(g.instance, MAKEINTRESOURCEA(IDR_ORVANE_MENU));
-    auto* collector = new CollectorThread(*g.engine, *store);
+    for (int s = 0; s < kHistorySensorCount; ++s) {
+        const Rgb c = colours::kGraphLines[s];
+        g.linePens[s] = CreatePen(PS_SOLID, 2, RGB(c.r, c.g, c.b));
+    }
+    // The log is written by the collector; both live until the process ends
+    // when the collector has to be abandoned at exit.
+    auto* log = new SensorLog();
+    g.log = log;
+    log->setFailureNotice(window, kMsgLogFailed);
+    store->liveQuery = liveQueryForView(g.detailed, g.graphs);
+    auto* collector = new CollectorThread(*g.engine, *store, kClassicPassMs, log);
+    g.collector = collector;
     collector->start();
+    if (!g.options.logPath.empty()) PostMessageA(window, kMsgStartLog, 0, 0);
 
     MSG msg{};
     int code = 0;
@@ -461,6 +811,7 @@ int runMonitor(void* instance, int showCommand) {
         g.memoryDialog = nullptr;
     }
     const bool stopped = collector->stopAndWait(kCollectorExitWaitMs);
+    g.collector = nullptr;
     const ExitPlan plan = planExit(stopped, g.openClProbed);
     if (plan.releaseOpenCl) engine->releaseOpenCl();
     if (plan.shutdownEngine) engine->shutdown();
@@ -472,6 +823,12 @@ int runMonitor(void* instance, int showCommand) {
         ExitProcess(static_cast<UINT>(code));
     }
     delete collector;
+    delete log;
+    g.log = nullptr;
+    for (HPEN& pen : g.linePens) {
+        if (pen) DeleteObject(pen);
+        pen = nullptr;
+    }
     delete store;
     g.store = nullptr;
     return code;

@@ -5,6 +5,7 @@
 #
 #   tools/bench-monitor.sh [-b BUILD_DIR] [--seconds N] [--warmup N] [--runs N]
 #                          [--profile FILE|none] [--program EXE] [--args TEXT] [--no-build]
+#                          [--log] [--before EXE]
 #
 # Every run does the same: in one Wine session of its own (a private prefix
 # BUILD_DIR/bench-wineprefix, its own wineserver and Xvfb) it starts the
@@ -22,6 +23,12 @@
 # AMD profile); the baseline runs with the same environment. --program measures
 # another exe instead of gpu.exe, --args passes it arguments (the monitor's
 # "/detailed_view", for example).
+#
+# --log measures the program a second time in the same run, writing a sensor
+# log every second ("/log=FILE" into a scratch folder; the rows written are
+# counted). --before EXE measures an older build the same way (without the
+# log), so a change is seen side by side with what it replaces. Each case is
+# reported against the idle window.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/x86_64
@@ -32,8 +39,10 @@ PROFILE=""
 PROGRAM=""
 ARGS=""
 BUILD_FIRST=1
+WITH_LOG=0
+BEFORE=""
 usage() {
-    sed -n '6,7p' "$0" | sed 's/^# *//; 1s/^/usage: /' >&2
+    sed -n '6,8p' "$0" | sed 's/^# *//; 1s/^/usage: /' >&2
     exit 2
 }
 while [ $# -gt 0 ]; do
@@ -46,6 +55,8 @@ while [ $# -gt 0 ]; do
     --program) [ $# -ge 2 ] || usage; PROGRAM=$2; shift 2 ;;
     --args) [ $# -ge 2 ] || usage; ARGS=$2; shift 2 ;;
     --no-build) BUILD_FIRST=0; shift ;;
+    --log) WITH_LOG=1; shift ;;
+    --before) [ $# -ge 2 ] || usage; BEFORE=$2; shift 2 ;;
     -h|--help) usage ;;
     *) echo "bench-monitor: unknown option $1" >&2; usage ;;
     esac
@@ -76,6 +87,7 @@ BASELINE=$BUILD/bin/idle_window.exe
 [ -n "$PROGRAM" ] || PROGRAM=$BUILD/bin/gpu.exe
 [ -f "$BASELINE" ] || { log "$BASELINE is missing"; exit 1; }
 [ -f "$PROGRAM" ] || { log "$PROGRAM is missing"; exit 1; }
+[ -z "$BEFORE" ] || [ -f "$BEFORE" ] || { log "$BEFORE is missing"; exit 1; }
 
 if [ -z "$PROFILE" ]; then
     for p in mixed-3gpu mixed; do
@@ -110,8 +122,10 @@ cleanup() {
     [ -n "$RUNNER_PID" ] && wait "$RUNNER_PID" 2>/dev/null
     "$ROOT/tools/wine-session" stop "$PREFIX" >/dev/null 2>&1
     rm -f "$samples"
+    rm -rf "$scratch"
 }
 samples=$(mktemp)
+scratch=$(mktemp -d)
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
@@ -178,19 +192,40 @@ measure() {
     EXE_PID=""
     RUNNER_PID=""
     # CPU seconds per minute of wall time.
-    awk -v l="$label" -v n="$name" -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
+    awk -v l="$label" -v n="$label" -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
         -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v hz="$CLK_TCK" \
         'BEGIN { f = 60 / w / hz; printf "%s %s %.4f %.4f %.4f %.4f\n", l, n, e * f, s * f, (e + s) * f, x * f }' >> "$samples"
     tail -n 1 "$samples" | awk -v r="$run" '{
         printf "# run %d: %-16s exe %.3f  wineserver %.3f  total %.3f CPU s/min  (Xvfb %.3f)\n", r, $2, $3, $4, $5, $6 }'
 }
 
+# The rows of a sensor log and the seconds they span (the log's own clock).
+log_rows() {
+    python3 - "$1" <<'PY'
+import csv, sys
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as f:
+    rows = list(csv.reader(f))[1:]
+span = float(rows[-1][1]) - float(rows[0][1]) if rows else 0.0
+print("%d rows over %.1f s" % (len(rows), span))
+PY
+}
+
 echo "# $(basename "$PROGRAM") beside an idle Win32 window under $(/usr/lib/wine/wine64 --version 2>/dev/null)"
 echo "# ${SECONDS_MEASURED} s measured after ${WARMUP} s warm-up, ${RUNS} run(s); profile: ${PROFILE:-none}${ARGS:+; arguments: $ARGS}"
+cases="program"
 for run in $(seq 1 "$RUNS"); do
     measure baseline "$BASELINE" ""
     measure program "$PROGRAM" "$ARGS"
+    if [ "$WITH_LOG" = 1 ]; then
+        rm -f "$scratch/log.csv"
+        measure with-log "$PROGRAM" "$ARGS /log=Z:$(echo "$scratch" | tr / '\\')\\log.csv"
+        [ -f "$scratch/log.csv" ] || { log "the program wrote no log"; exit 1; }
+        echo "# run $run: the log holds $(log_rows "$scratch/log.csv")"
+    fi
+    [ -n "$BEFORE" ] && measure before "$BEFORE" "$ARGS"
 done
+[ "$WITH_LOG" = 1 ] && cases="$cases with-log"
+[ -n "$BEFORE" ] && cases="$cases before"
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -198,16 +233,17 @@ median() {
 col() { awk -v l="$1" -v c="$2" '$1 == l { print $c }' "$samples" | median; }
 
 b_exe=$(col baseline 3); b_srv=$(col baseline 4); b_tot=$(col baseline 5); b_x=$(col baseline 6)
-p_exe=$(col program 3); p_srv=$(col program 4); p_tot=$(col program 5); p_x=$(col program 6)
 echo
-printf '%-18s %12s %18s %13s %15s %14s\n' program "exe s/min" "wineserver s/min" "total s/min" "% of one core" "vs baseline"
-awk -v n="$(basename "$BASELINE")" -v e="$b_exe" -v s="$b_srv" -v t="$b_tot" \
+printf '%-18s %12s %18s %13s %15s %14s\n' case "exe s/min" "wineserver s/min" "total s/min" "% of one core" "vs baseline"
+awk -v n="idle window" -v e="$b_exe" -v s="$b_srv" -v t="$b_tot" \
     'BEGIN { printf "%-18s %12.3f %18.3f %13.3f %14.3f%% %14s\n", n, e, s, t, t / 60 * 100, "-" }'
-awk -v n="$(basename "$PROGRAM")" -v e="$p_exe" -v s="$p_srv" -v t="$p_tot" -v b="$b_tot" \
-    'BEGIN { printf "%-18s %12.3f %18.3f %13.3f %14.3f%% %+13.3f%%\n", n, e, s, t, t / 60 * 100, (t - b) / 60 * 100 }'
-awk -v t="$p_tot" -v b="$b_tot" -v e="$p_exe" -v be="$b_exe" -v x="$p_x" -v bx="$b_x" 'BEGIN {
-    d = (t - b) / 60 * 100
-    printf "\noverhead above the baseline: %+.3f%% of one core (exe alone %+.3f%%); aim: below 0.5%% -> %s\n",
-        d, (e - be) / 60 * 100, (d < 0.5) ? "met" : "NOT met"
-    printf "not counted above: the X server drawing the windows, %.3f and %.3f CPU s/min (%+.3f%%)\n",
-        bx, x, (x - bx) / 60 * 100 }'
+for c in $cases; do
+    awk -v n="$c" -v e="$(col "$c" 3)" -v s="$(col "$c" 4)" -v t="$(col "$c" 5)" -v b="$b_tot" \
+        'BEGIN { printf "%-18s %12.3f %18.3f %13.3f %14.3f%% %+13.3f%%\n", n, e, s, t, t / 60 * 100, (t - b) / 60 * 100 }'
+done
+for c in $cases; do
+    awk -v c="$c" -v t="$(col "$c" 5)" -v b="$b_tot" -v e="$(col "$c" 3)" -v be="$b_exe" \
+        -v x="$(col "$c" 6)" -v bx="$b_x" 'BEGIN {
+        printf "\n%s: overhead above the baseline %+.3f%% of one core (exe alone %+.3f%%); X server %+.3f%% not counted\n",
+            c, (t - b) / 60 * 100, (e - be) / 60 * 100, (x - bx) / 60 * 100 }'
+done

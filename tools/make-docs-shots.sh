@@ -17,6 +17,7 @@ DOCS=$ROOT/docs
 TABLE='
 pages-nvidia-gpu.png               quarvel-gpu-page.png      480
 fur-demo.png                       quarvel-fur-demo.png      360
+monitor-graph-mixed-graph.png      orvane-graph-view.png     720
 '
 
 command -v convert > /dev/null || { echo "make-docs-shots: ImageMagick's convert is missing" >&2; exit 1; }

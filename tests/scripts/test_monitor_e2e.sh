@@ -11,15 +11,7 @@ need_files "$BIN/gpu.exe" "$DRIVER"
 DRIVE_TIMEOUT=15000
 SHOT_PREFIX=monitor
 
-# run_monitor NAME PROFILE ARGS STEPS: starts gpu.exe (PROFILE empty: no
-# simulated runtime) and runs the steps; the driver's output is $work/NAME.txt.
-run_monitor() {
-    local name=$1 profile=$2 args=$3 steps=$4 env=""
-    [ -n "$profile" ] && env="env=QUARVEL_SIM_PROFILE=$PROFILES/$profile.ini"
-    drive "$name" "start exe=$BIN/gpu.exe cwd=$BIN args=\"$args\" $env
-wait-window as=main title-contains=Orvane timeout=30000
-$steps"
-}
+source "$(dirname "$0")/monitor_lib.sh"
 
 # Steps every run shares: title, menu, repaint, Tools and Help commands.
 # $1 run name, $2 the memory dialog's expected text (driver-escaped).

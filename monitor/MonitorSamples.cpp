@@ -1,0 +1,101 @@
+#include "MonitorSamples.h"
+
+#include <cmath>
+#include <limits>
+
+namespace orvane {
+
+const LiveFieldInfo& liveFieldInfo(LiveField field) {
+    // Formats as the text views print the values.
+    static const LiveFieldInfo kFields[kLiveFieldCount] = {
+        {"GPU temperature (C)", "%.1f"},
+        {"PCB temperature (C)", "%.1f"},
+        {"Memory temperature (C)", "%.1f"},
+        {"VRM temperature (C)", "%.1f"},
+        {"Performance state", "%.0f"},
+        {"GPU clock (MHz)", "%.1f"},
+        {"Memory clock (MHz)", "%.1f"},
+        {"Shader clock (MHz)", "%.1f"},
+        {"VDDC (V)", "%.3f"},
+        {"Fan (%)", "%.1f"},
+        {"Fan (RPM)", "%.1f"},
+        {"GPU usage (%)", "%.1f"},
+        {"GPU memory usage (%)", "%.1f"},
+        {"GPU memory controller usage (%)", "%.1f"},
+        {"Main 3D adapter memory usage (MB)", "%.0f"},
+    };
+    return kFields[field >= 0 && field < kLiveFieldCount ? field : 0];
+}
+
+namespace {
+bool positive(float v, double* out) {
+    if (!(v > 0.0f)) return false;
+    *out = v;
+    return true;
+}
+bool nonZero(float v, double* out) {
+    if (v == 0.0f || std::isnan(v)) return false;
+    *out = v;
+    return true;
+}
+}  // namespace
+
+bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* value) {
+    const bool nvidia = r.vendorId == kVendorNvidia;
+    switch (field) {
+    case kFieldGpuTemperature:
+    case kFieldPcbTemperature:
+    case kFieldMemoryTemperature:
+    case kFieldVrmTemperature:
+        return positive(r.temperature[field - kFieldGpuTemperature].current, value);
+    // Current clocks come from NVIDIA's driver only; AMD's are the highest
+    // performance level, a fixed fact rather than a reading.
+    case kFieldPerfState:
+        if (!nvidia || !r.clocksRead) return false;
+        *value = r.currentPerfState;
+        return true;
+    case kFieldGpuClock: return nvidia && r.clocksRead && nonZero(r.currentGpuMHz, value);
+    case kFieldMemoryClock: return nvidia && r.clocksRead && nonZero(r.currentMemMHz, value);
+    case kFieldShaderClock: return nvidia && r.clocksRead && nonZero(r.currentShaderMHz, value);
+    case kFieldVoltage: return nvidia && r.clocksRead && nonZero(r.currentVoltage, value);
+    case kFieldFanPercent: return positive(r.fanPercent, value);
+    case kFieldFanRpm: return positive(r.fanRpm, value);
+    case kFieldGpuLoad:
+        if (!nvidia || !r.loadRead) return false;
+        *value = r.gpuLoadPercent;
+        return true;
+    case kFieldMemoryUsage:
+        if (!nvidia || !r.memoryUsageRead) return false;
+        *value = r.memoryUsagePercent;
+        return true;
+    case kFieldMemoryControllerLoad:
+        if (!nvidia || !r.loadRead) return false;
+        *value = r.memoryControllerLoadPercent;
+        return true;
+    case kFieldMainMemoryUsedMB:
+        if (gpu != 0 || r.memUsedMB == 0) return false;
+        *value = r.memUsedMB;
+        return true;
+    default: return false;
+    }
+}
+
+LiveField historyField(HistorySensor sensor) {
+    static const LiveField kFields[kHistorySensorCount] = {kFieldGpuTemperature, kFieldGpuLoad, kFieldGpuClock,
+                                                          kFieldMemoryClock, kFieldMemoryUsage};
+    return kFields[sensor >= 0 && sensor < kHistorySensorCount ? sensor : 0];
+}
+
+void GpuHistory::push(uint64_t time, const MonitorGpuRecord& r, int gpu) {
+    timeMs[next] = time;
+    for (int s = 0; s < kHistorySensorCount; ++s) {
+        double v = 0.0;
+        value[s][next] = liveValue(r, gpu, historyField(static_cast<HistorySensor>(s)), &v)
+                             ? static_cast<float>(v)
+                             : std::numeric_limits<float>::quiet_NaN();
+    }
+    next = (next + 1) % kHistoryCapacity;
+    if (count < kHistoryCapacity) ++count;
+}
+
+}  // namespace orvane
