@@ -7,6 +7,8 @@
 #include "amd/AdlBlock.h"
 #include "core/EngineCore.h"
 #include "opencl/ClInventory.h"
+#include "vulkan/VulkanInventory.h"
+#include "vulkan/VulkanText.h"
 
 namespace report {
 
@@ -366,6 +368,101 @@ Json openclFacts(Pelicor& e) {
     return j;
 }
 
+Json vulkanExtensions(const std::vector<Pelicornm::VulkanExtension>& list) {
+    Json out = Json::array();
+    for (const auto& e : list) out.push_back({{"name", str(e.name)}, {"version", e.version}});
+    return out;
+}
+
+Json vulkanLimits(const VkPhysicalDeviceLimits& limits) {
+    Json j = Json::object();
+    size_t count = 0;
+    const Pelicornm::VulkanLimitRow* rows = Pelicornm::vulkanLimitRows(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const Pelicornm::VulkanLimitRow& row = rows[i];
+        if (row.kind == Pelicornm::VulkanLimitKind::SampleCounts) {
+            // The counts themselves: [1, 4].
+            Json counts = Json::array();
+            const auto mask = static_cast<uint32_t>(Pelicornm::vulkanLimitNumber(limits, row, 0));
+            for (uint32_t bit = 1; bit <= VK_SAMPLE_COUNT_64_BIT; bit <<= 1)
+                if (mask & bit) counts.push_back(bit);
+            j[row.name] = counts;
+        } else if (row.kind == Pelicornm::VulkanLimitKind::Float) {
+            j[row.name] = Pelicornm::vulkanLimitNumber(limits, row, 0);
+        } else if (Pelicornm::vulkanLimitElements(row) == 1) {
+            j[row.name] = static_cast<uint64_t>(Pelicornm::vulkanLimitNumber(limits, row, 0));
+        } else {
+            Json values = Json::array();
+            for (int k = 0; k < Pelicornm::vulkanLimitElements(row); ++k)
+                values.push_back(static_cast<uint64_t>(Pelicornm::vulkanLimitNumber(limits, row, k)));
+            j[row.name] = values;
+        }
+    }
+    return j;
+}
+
+Json vulkanDevice(const Pelicornm::VulkanDeviceInfo& d) {
+    Json j;
+    j["name"] = str(d.name);
+    j["type"] = Pelicornm::vulkanDeviceTypeName(d.type);
+    j["type_text"] = Pelicornm::vulkanDeviceTypeText(d.type);
+    j["api_version"] = Pelicornm::formatVulkanApiVersion(d.apiVersion);
+    j["driver_version"] = Pelicornm::formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion);
+    j["driver_version_raw"] = d.driverVersion;
+    j["vendor_id"] = Pelicornm::formatVulkanId(d.vendorId);
+    j["vendor"] = str(Pelicornm::vulkanVendorName(d.vendorId));
+    j["device_id"] = Pelicornm::formatVulkanId(d.deviceId);
+    if (d.hasDriverProperties) {
+        j["driver_id"] = d.driverId;
+        j["driver_name"] = str(d.driverName);
+        j["driver_info"] = str(d.driverInfo);
+    }
+    j["limits"] = vulkanLimits(d.limits);
+    Json features = Json::object();
+    size_t count = 0;
+    const Pelicornm::VulkanFeatureRow* rows = Pelicornm::vulkanFeatureRows(&count);
+    for (size_t i = 0; i < count; ++i) features[rows[i].name] = Pelicornm::vulkanFeature(d.features, rows[i]);
+    j["features"] = features;
+    Json heaps = Json::array();
+    for (const auto& h : d.memoryHeaps)
+        heaps.push_back({{"size", h.size},
+                         {"device_local", (h.flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) != 0},
+                         {"flags", Pelicornm::formatVulkanHeapFlags(h.flags)}});
+    j["memory_heaps"] = heaps;
+    Json types = Json::array();
+    for (const auto& t : d.memoryTypes)
+        types.push_back({{"heap_index", t.heapIndex}, {"flags", Pelicornm::formatVulkanMemoryPropertyFlags(t.flags)}});
+    j["memory_types"] = types;
+    Json queues = Json::array();
+    for (const auto& q : d.queueFamilies)
+        queues.push_back({{"flags", Pelicornm::formatVulkanQueueFlags(q.flags)},
+                          {"count", q.count},
+                          {"timestamp_valid_bits", q.timestampValidBits}});
+    j["queue_families"] = queues;
+    j["extensions"] = vulkanExtensions(d.extensions);
+    return j;
+}
+
+Json vulkanFacts() {
+    Pelicornm::VulkanInventory inv;
+    Pelicornm::probeVulkanInventory(inv);
+    Json j;
+    j["available"] = inv.available;
+    j["instance_version"] = inv.available ? Pelicornm::formatVulkanApiVersion(inv.instanceVersion) : std::string();
+    j["instance_extensions"] = vulkanExtensions(inv.instanceExtensions);
+    Json layers = Json::array();
+    for (const auto& l : inv.layers)
+        layers.push_back({{"name", str(l.name)},
+                          {"api_version", Pelicornm::formatVulkanApiVersion(l.apiVersion)},
+                          {"implementation_version", l.implementationVersion},
+                          {"description", str(l.description)}});
+    j["layers"] = layers;
+    Json devices = Json::array();
+    for (const auto& d : inv.devices) devices.push_back(vulkanDevice(d));
+    j["devices"] = devices;
+    return j;
+}
+
 // Floats read from single-precision fields print as 1.0499999523...; three
 // decimals say what the driver said.
 void roundFloats(Json& v) {
@@ -418,6 +515,7 @@ Json buildEngineReport(Pelicor& e, const Options& options) {
     doc["nvidia"] = nvidia(e);
     doc["amd"] = amd(e);
     doc["opencl"] = openclFacts(e);
+    doc["vulkan"] = vulkanFacts();
     roundFloats(doc);
     return doc;
 }

@@ -61,6 +61,9 @@
 #define IDC_ADAPTER_CHECK_CUDA 1152
 #define IDC_ADAPTER_CHECK_PHYSX 1153
 #define IDC_ADAPTER_MONITOR_BUTTON 1236
+// The first Vulkan device's API version and name.
+#define IDC_ADAPTER_VULKAN_LABEL 1341
+#define IDC_ADAPTER_VULKAN 1342
 
 // OpenGL page (131)
 #define IDC_OPENGL_MAIN_GROUP 1034

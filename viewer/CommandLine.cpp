@@ -161,6 +161,7 @@ const CommandLineOption* commandLineOptions(size_t* count)
         {"/cl_julia_not_animated", K::SetFlag, flag(c.juliaAnimated), 0},
         {"/cl_julia_rtt_size=", K::ReadInt, number(c.juliaTextureSize), 0},
         {"/disable_cl_support", K::SetFlag, flag(st.openClProbeEnabled), 0},
+        {"/disable_vulkan_support", K::SetFlag, flag(st.vulkanProbeEnabled), 0},
         {kUpdateServerOption, K::ReadServer, none(), 0},
     };
     if (count)

@@ -11,6 +11,7 @@
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "quarvel_resource.h"
+#include "quarvel_vulkan_ids.h"
 
 namespace quarvel {
 
@@ -41,6 +42,7 @@ const PageRow kPages[] = {
     {IDD_TOOLS_PAGE, toolsPageProc, &MainWindowState::toolsPage, kTabTools},
     {IDD_CUDA_PAGE, cudaPageProc, &MainWindowState::cudaPage, kTabCuda},
     {IDD_OPENCL_PAGE, openClPageProc, &MainWindowState::openClPage, kTabOpenCl},
+    {IDD_VULKAN_PAGE, vulkanPageProc, &MainWindowState::vulkanPage, kTabVulkan},
     {IDD_ABOUT_PAGE, aboutPageProc, &MainWindowState::aboutPage, kTabAbout},
 };
 
@@ -51,7 +53,7 @@ struct TabRow {
 };
 const TabRow kTabs[] = {
     {"GPU", kTabAdapter}, {"OpenGL", kTabOpenGl}, {"CUDA", kTabCuda},
-    {"OpenCL", kTabOpenCl}, {"Tools", kTabTools}, {"About", kTabAbout},
+    {"OpenCL", kTabOpenCl}, {"Vulkan", kTabVulkan}, {"Tools", kTabTools}, {"About", kTabAbout},
 };
 
 const int kMainCaptionGroups[] = {IDC_MAIN_DEMO_GROUP};

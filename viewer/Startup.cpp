@@ -15,6 +15,7 @@
 #include "demos/framework/DemoLauncher.h"
 #include "demos/framework/DemoSlot.h"
 #include "inventory/Inventory.h"
+#include "inventory/VulkanProbe.h"
 #include "nuvra/Nuvra.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
@@ -154,6 +155,7 @@ void shutdownViewer(Pelicor* engine)
     }
     deleteDemoLock();
     releaseCudaInventory();
+    releaseVulkanInventory();
 }
 
 } // namespace
@@ -197,6 +199,9 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     holdSplash(splash);
 
     parseCommandLine(commandLine);
+    // The Vulkan loader is asked beside the engine's start, on a thread of
+    // its own; the pages that show it fill in when it is done.
+    startVulkanProbe();
 
     Pelicor* engine = Pelicor::getInstance();
     if (!initEngine(engine)) {

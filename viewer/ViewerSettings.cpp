@@ -32,6 +32,7 @@ void resetSettingsToDefaults()
     st.glMajor = 4;
     st.glMinor = 1;
     st.openClProbeEnabled = true;
+    st.vulkanProbeEnabled = true;
     st.cpuSpeedMHz = 0;
     st.isVistaFlag = false;
     st.physxVersion = 0;

@@ -22,6 +22,7 @@ struct ViewerStartupSettings {
     int glMajor = 4;
     int glMinor = 1;
     bool openClProbeEnabled = true;
+    bool vulkanProbeEnabled = true;
     char appDirectory[kAppDirectorySize] = {};
     int cpuSpeedMHz = 0;
     bool isVistaFlag = false;

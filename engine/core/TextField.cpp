@@ -36,4 +36,13 @@ char* formatText(char* dst, size_t size, const char* format, ...) {
     return dst;
 }
 
+std::string formatString(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    formatTextV(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
 }  // namespace Pelicornm

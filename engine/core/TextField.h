@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 namespace Pelicornm {
 
@@ -20,6 +21,13 @@ char* formatText(char* dst, size_t size, const char* format, ...)
 #endif
     ;
 char* formatTextV(char* dst, size_t size, const char* format, va_list args);
+
+// printf into a string of at most 511 characters (longer texts are cut).
+std::string formatString(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 
 template <size_t N>
 inline char* copyText(char (&dst)[N], const char* src) { return copyText(dst, N, src); }

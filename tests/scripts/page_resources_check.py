@@ -25,7 +25,7 @@ PAGES = {
             (1040, "value", None), (1015, "value", None), (1012, "value", None),
             (1137, "value", None), (1138, "value", None), (1139, "value", None),
             (1013, "value", None), (1014, "value", None), (1016, "value", None),
-            (1129, "value", None), (1039, "value", None),
+            (1129, "value", None), (1039, "value", None), (1342, "value", None),
             (1131, "text", "Shader cores"), (1246, "text", "Mem type"),
             (1033, "text", "GPU Computing"), (1135, "text", "Fan speed"),
             (1228, "text", "GPU clock"), (1229, "text", "Memory"), (1230, "text", "Shader"),
@@ -35,7 +35,7 @@ PAGES = {
         ],
         "labels": ["Renderer", "GPU", "TDP", "BIOS", "Mem size", "Device ID", "Sub device ID",
                    "Driver", "OpenGL", "OpenCL", "CUDA", "GPU temperature", "Max Vcore",
-                   "OpenCL compute devices"],
+                   "OpenCL compute devices", "Vulkan"],
     },
     131: {
         "controls": [

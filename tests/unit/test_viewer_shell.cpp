@@ -110,6 +110,7 @@ TEST(ViewerCommandLine, EveryRuleAndEdgeCase)
         {"/cl_particles_sin", [&] { return c.particlesSin; }, 1},
         {"/cl_julia_not_animated", [&] { return c.juliaAnimated; }, 0},
         {"/disable_cl_support", [&] { return s.openClProbeEnabled; }, 0},
+        {"/disable_vulkan_support", [&] { return s.vulkanProbeEnabled; }, 0},
         {"/start_demo_gl2_toon", [&] { return o.startDemo[kStartGl2Toon]; }, 1},
         {"/start_demo_gl2_toon", [&] { return o.startDemo[kStartGl2SimpleTorus]; }, 0},
         {"/start_demo_cl_julia", [&] { return o.startDemo[kStartClJulia]; }, 1},
@@ -141,7 +142,7 @@ TEST(ViewerCommandLine, TableOrder)
         "/cl_kernel_workload_sin_do_check", "/cl_demo_native_sin_disabled",
         "/cl_demo_explicit_workgroup_size_disabled", "/cl_kernel_workload_mad=", "/cl_demo_use_local_mem",
         "/cl_particles_gpu=", "/cl_particles_cpu=", "/cl_particles_sin", "/cl_julia_not_animated",
-        "/cl_julia_rtt_size=", "/disable_cl_support", "/update_server="};
+        "/cl_julia_rtt_size=", "/disable_cl_support", "/disable_vulkan_support", "/update_server="};
     size_t count = 0;
     const CommandLineOption* table = commandLineOptions(&count);
     ASSERT_EQ(count, sizeof expected / sizeof expected[0]);

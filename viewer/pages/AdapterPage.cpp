@@ -11,6 +11,7 @@
 #include "pages/AdapterTexts.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "inventory/VulkanProbe.h"
 #include "physx/PhysxProbe.h"
 #include "quarvel_pages_ids.h"
 
@@ -18,7 +19,7 @@ namespace quarvel {
 
 namespace {
 const int kCaptionGroups[] = {1007};
-const int kValueFields[] = {1001, 1003, 1004, 1005, 1006, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1035, 1036, 1038, 1039, 1040, 1129, 1136, 1137, 1138, 1139, 1151};
+const int kValueFields[] = {1001, 1003, 1004, 1005, 1006, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1035, 1036, 1038, 1039, 1040, 1129, 1136, 1137, 1138, 1139, 1151, IDC_ADAPTER_VULKAN};
 const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptionGroups[0], kValueFields,
                           sizeof kValueFields / sizeof kValueFields[0], true};
 bool adapterPageFilled = false;
@@ -137,6 +138,10 @@ INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG:
         if (!adapterPageFilled)
             fill(page);
+        showAdapterVulkanRow(page);
+        return TRUE;
+    case kVulkanReadyMessage:
+        showAdapterVulkanRow(page);
         return TRUE;
     case WM_PAINT:
         paintVendorLogo(page);

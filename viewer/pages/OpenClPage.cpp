@@ -178,23 +178,6 @@ void onCommand(HWND page, int id, int code)
         break;
     }
 }
-// The list scrolls sideways at least 200 pixels, and far enough for its
-// widest line to be read whole.
-int detailsExtent(HWND list, const std::vector<std::string>& lines)
-{
-    int widest = 200;
-    HDC dc = GetDC(list);
-    if (!dc)
-        return widest;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-    for (const std::string& line : lines) {
-        const DWORD size = GetTabbedTextExtentA(dc, line.c_str(), static_cast<int>(line.size()), 0, nullptr);
-        widest = std::max(widest, static_cast<int>(LOWORD(size)) + 8);
-    }
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
-    return widest;
-}
 } // namespace
 
 int shownClPlatform() { return g_shownPlatform; }
@@ -227,9 +210,7 @@ INT_PTR CALLBACK clDetailsProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         std::vector<std::string> lines;
         if (const ClDeviceInfo* device = deviceAt(g_shownPlatform, g_shownDevice))
             lines = clDetailLines(*device);
-        for (const std::string& line : lines)
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(detailsExtent(list, lines)), 0);
+        fillDetailList(list, lines);
         return TRUE;
     }
     case WM_COMMAND:

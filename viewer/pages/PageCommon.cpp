@@ -39,6 +39,27 @@ HBRUSH captionBrush()
     return g_captionBrush;
 }
 
+void fillDetailList(HWND list, const std::vector<std::string>& lines)
+{
+    int widest = 200;
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const std::string& line : lines)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    if (HDC dc = GetDC(list)) {
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+        for (const std::string& line : lines) {
+            const DWORD size = GetTabbedTextExtentA(dc, line.c_str(), static_cast<int>(line.size()), 0, nullptr);
+            const int width = static_cast<int>(LOWORD(size)) + 8;
+            if (width > widest)
+                widest = width;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(list, dc);
+    }
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+}
+
 ControlStyle controlStyle(const PageStyle& style, int controlId)
 {
     if (listed(style.captionGroups, style.captionGroupCount, controlId))

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quarvel {
 
@@ -45,5 +47,9 @@ ControlStyle controlStyle(const PageStyle& style, int controlId);
 // true when the message was handled; *result is then the dialog procedure's
 // answer.
 bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+// A detailed window's list box: the lines in order, scrolling sideways at
+// least 200 pixels and far enough for the widest line to be read whole.
+void fillDetailList(HWND list, const std::vector<std::string>& lines);
 
 } // namespace quarvel

@@ -13,6 +13,12 @@ INT_PTR CALLBACK toolsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK cudaPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK openClPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The adapter page's Vulkan row: the first device's API version, or "..."
+// until the Vulkan probe is done (the page then gets kVulkanReadyMessage and
+// calls this again).
+void showAdapterVulkanRow(HWND page);
 
 // The adapter page's live values (fan, load, clocks, voltage): every tick of
 // the main window's timer.

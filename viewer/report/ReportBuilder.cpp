@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ViewerSettings.h"
+#include "pages/VulkanPageText.h"
+#include "vulkan/VulkanText.h"
 
 namespace quarvel {
 
@@ -745,6 +747,93 @@ void writeOpenCl(Pass& p)
     p.doc.appendXml("\n\t\t</opencl>");
 }
 
+// ---- Vulkan: the report has the detailed window's lines; the XML one
+// element per device with the same tables.
+
+void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
+{
+    using namespace Pelicornm;
+    struct {
+        const char* name;
+        std::string value;
+        bool shown;
+    } attributes[] = {
+        {"name", d.name, true},
+        {"type", vulkanDeviceTypeText(d.type), true},
+        {"api_version", formatVulkanApiVersion(d.apiVersion), true},
+        {"driver_version", formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion), true},
+        {"vendor_id", formatVulkanId(d.vendorId), true},
+        {"device_id", formatVulkanId(d.deviceId), true},
+        {"driver_name", d.driverName, d.hasDriverProperties},
+        {"driver_info", d.driverInfo, d.hasDriverProperties},
+    };
+    p.doc.appendXml("\n\t\t\t<device ");
+    for (const auto& a : attributes)
+        if (a.shown)
+            p.doc.appendXml("\n\t\t\t\t%s=\"%s\"", a.name, p.xml.escape(a.value.c_str()).c_str());
+    p.doc.appendXml("\n\t\t\t>");
+    size_t count = 0;
+    const VulkanLimitRow* limits = vulkanLimitRows(&count);
+    p.doc.appendXml("\n\t\t\t\t<limits ");
+    for (size_t i = 0; i < count; ++i)
+        p.doc.appendXml("\n\t\t\t\t\t%s=\"%s\"", limits[i].name, formatVulkanLimit(d.limits, limits[i]).c_str());
+    p.doc.appendXml("\n\t\t\t\t />");
+    const VulkanFeatureRow* features = vulkanFeatureRows(&count);
+    p.doc.appendXml("\n\t\t\t\t<features ");
+    for (size_t i = 0; i < count; ++i)
+        p.doc.appendXml("\n\t\t\t\t\t%s=\"%d\"", features[i].name, vulkanFeature(d.features, features[i]) ? 1 : 0);
+    p.doc.appendXml("\n\t\t\t\t />");
+    for (size_t i = 0; i < d.memoryHeaps.size(); ++i)
+        p.doc.appendXml("\n\t\t\t\t<memory_heap index=\"%d\" size_bytes=\"%llu\" size_mb=\"%llu\" device_local=\"%s\" />",
+                        static_cast<int>(i), static_cast<unsigned long long>(d.memoryHeaps[i].size),
+                        static_cast<unsigned long long>(d.memoryHeaps[i].size >> 20),
+                        (d.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) ? "yes" : "no");
+    for (size_t i = 0; i < d.memoryTypes.size(); ++i)
+        p.doc.appendXml("\n\t\t\t\t<memory_type index=\"%d\" heap=\"%u\" flags=\"%s\" />", static_cast<int>(i),
+                        d.memoryTypes[i].heapIndex, formatVulkanMemoryPropertyFlags(d.memoryTypes[i].flags).c_str());
+    for (size_t i = 0; i < d.queueFamilies.size(); ++i)
+        p.doc.appendXml("\n\t\t\t\t<queue_family index=\"%d\" count=\"%u\" flags=\"%s\" />", static_cast<int>(i),
+                        d.queueFamilies[i].count, formatVulkanQueueFlags(d.queueFamilies[i].flags).c_str());
+    p.doc.appendXml("\n\t\t\t\t<extensions num_extensions=\"%d\">", static_cast<int>(d.extensions.size()));
+    for (const VulkanExtension& e : d.extensions)
+        p.doc.appendXml("\n\t\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+    p.doc.appendXml("\n\t\t\t\t</extensions>");
+    p.doc.appendXml("\n\t\t\t</device>");
+}
+
+void writeVulkan(Pass& p)
+{
+    const Pelicornm::VulkanInventory* inv = p.in.vulkan;
+    if (!inv || !inv->available)
+        return;
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("===================================[ Vulkan Capabilities ]");
+    p.doc.appendReportLine("- Num Vulkan devices: %d", static_cast<int>(inv->devices.size()));
+    for (const std::string& line : vulkanInstanceLines(*inv))
+        p.doc.appendReportLine("%s", line.c_str());
+    p.doc.appendXml("\n\t\t<vulkan instance_version=\"%s\" num_devices=\"%d\">",
+                    Pelicornm::formatVulkanApiVersion(inv->instanceVersion).c_str(), static_cast<int>(inv->devices.size()));
+    p.doc.appendXml("\n\t\t\t<instance_extensions>");
+    for (const Pelicornm::VulkanExtension& e : inv->instanceExtensions)
+        p.doc.appendXml("\n\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+    p.doc.appendXml("\n\t\t\t</instance_extensions>");
+    p.doc.appendXml("\n\t\t\t<layers>");
+    for (const Pelicornm::VulkanLayer& l : inv->layers)
+        p.doc.appendXml("\n\t\t\t\t<layer name=\"%s\" api_version=\"%s\" version=\"%u\" description=\"%s\" />",
+                        p.xml.escape(l.name).c_str(), Pelicornm::formatVulkanApiVersion(l.apiVersion).c_str(),
+                        l.implementationVersion, p.xml.escape(l.description).c_str());
+    p.doc.appendXml("\n\t\t\t</layers>");
+    for (size_t i = 0; i < inv->devices.size(); ++i) {
+        p.doc.appendReportLine("%s", "");
+        p.doc.appendReportLine("- Vulkan Device %d", static_cast<int>(i));
+        for (const std::string& line : vulkanDeviceLines(inv->devices[i]))
+            p.doc.appendReportLine("%s", line.c_str());
+        writeVulkanDeviceXml(p, inv->devices[i]);
+    }
+    p.doc.appendXml("\n\t\t</vulkan>");
+}
+
 // ---- Misc.
 
 void writeThreadControl(Pass& p)
@@ -901,6 +990,7 @@ void buildReportDocument(ReportFacade& facade, const ReportInputs& inputs, Repor
     writeOpenGl(p);
     writeCuda(p);
     writeOpenCl(p);
+    writeVulkan(p);
     writeMisc(p);
     writeDriverLinks(p);
     writeReviewLinks(p);

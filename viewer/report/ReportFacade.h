@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vulkan/VulkanInventory.h"
+
 namespace quarvel {
 
 // The registry's answer for NVIDIA's OpenGL threading setting.
@@ -183,6 +185,8 @@ struct ReportInputs {
     bool isVistaFlag = false;
     std::vector<ReportCudaDevice> cudaDevices;
     std::vector<ReportClPlatform> clPlatforms;
+    // The Vulkan inventory (null or not available: no Vulkan section).
+    const Pelicornm::VulkanInventory* vulkan = nullptr;
     bool driverLinksSet = false;
     std::vector<ReportLink> driverLinks;
     bool reviewLinksSet = false;

@@ -2,6 +2,7 @@
 
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
+#include "inventory/VulkanProbe.h"
 #include "pages/LinkTables.h"
 
 namespace quarvel {
@@ -102,6 +103,7 @@ void addInventoryInputs(ReportInputs& in)
             platform.devices.push_back(reportDevice(device));
         in.clPlatforms.push_back(std::move(platform));
     }
+    in.vulkan = &vulkanInventory();
 }
 
 // The tables the Tools page chooses for the same vendor kind, so the report
