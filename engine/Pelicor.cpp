@@ -69,16 +69,9 @@ Pelicor::GpuRecord* Pelicor::gpu(int index) const {
 
 // ---------------------------------------------------------------- lifecycle
 
-bool Pelicor::init(int x, int y, int width, int height, int glMajor, int glMinor) {
-    if (initialised_) return true;
-    if (!renderWindow_ || !renderWindow_->core()) return false;
-
+void* Pelicor::openProbeWindow(int x, int y, int width, int height) {
     HINSTANCE inst = GetModuleHandleA(nullptr);
-    if (probeWindow_) {  // left by an earlier init that found no primary adapter
-        DestroyWindow(static_cast<HWND>(probeWindow_));
-        probeWindow_ = nullptr;
-        UnregisterClassA(kProbeWindowClass, inst);
-    }
+    if (probeWindow_) closeProbeWindow();  // left by an earlier init that found no primary adapter
     WNDCLASSA wc;
     ZeroMemory(&wc, sizeof(wc));
     wc.style = CS_OWNDC;
@@ -86,27 +79,75 @@ bool Pelicor::init(int x, int y, int width, int height, int glMajor, int glMinor
     wc.hInstance = inst;
     wc.lpszClassName = kProbeWindowClass;
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, kProbeWindowClass, kProbeWindowClass,
-                                WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height,
-                                nullptr, nullptr, inst, nullptr);
-    probeWindow_ = hwnd;
+    probeWindow_ = CreateWindowExA(0, kProbeWindowClass, kProbeWindowClass,
+                                   WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                                   nullptr, inst, nullptr);
+    return probeWindow_;
+}
 
-    if (!renderWindow_->create(hwnd, 32, 32, 32, 24, 8, 0, glMajor, glMinor)) {
-        if (hwnd) DestroyWindow(hwnd);
-        probeWindow_ = nullptr;
-        UnregisterClassA(kProbeWindowClass, inst);
-        return false;
-    }
+void Pelicor::closeProbeWindow() {
+    if (probeWindow_) DestroyWindow(static_cast<HWND>(probeWindow_));
+    probeWindow_ = nullptr;
+    UnregisterClassA(kProbeWindowClass, GetModuleHandleA(nullptr));
+}
+
+// The steps after the render window's creation, with or without the OpenGL
+// part (glPending_).
+bool Pelicor::finishInit() {
     EngineCore& c = *core();
-    c.win.dcOwnedByWindow = true;
-    maxMsaaSamples_ = renderWindow_->getMaxSamples();
+    if (!glPending_) {
+        c.win.dcOwnedByWindow = true;
+        maxMsaaSamples_ = renderWindow_->getMaxSamples();
+    }
     isVista_ = containsText(c.sys.osDescription, "Vista");
     readPhysxFacts(&physxVersion_, &physxOnGpu_);
     primaryAdapterFound_ = c.display.found;
     if (!primaryAdapterFound_) return true;
     initialised_ = true;
-    takeSnapshot();
+    takeAdapterSnapshot();
+    if (!glPending_) takeGlSnapshot();
     return true;
+}
+
+bool Pelicor::init(int x, int y, int width, int height, int glMajor, int glMinor) {
+    if (initialised_) return true;
+    if (!renderWindow_ || !renderWindow_->core()) return false;
+    void* window = openProbeWindow(x, y, width, height);
+    if (!renderWindow_->create(window, 32, 32, 32, 24, 8, 0, glMajor, glMinor)) {
+        closeProbeWindow();
+        return false;
+    }
+    glPending_ = false;
+    return finishInit();
+}
+
+bool Pelicor::initAdapters(int x, int y, int width, int height, int glMajor, int glMinor) {
+    if (initialised_) return true;
+    if (!renderWindow_ || !renderWindow_->core()) return false;
+    void* window = openProbeWindow(x, y, width, height);
+    if (!renderWindow_->createAdapters(window, 32, 32, 32, 24, 8, 0, glMajor, glMinor)) {
+        closeProbeWindow();
+        return false;
+    }
+    glPending_ = core()->display.found;
+    if (glPending_) {
+        renderWindow_->readAdapterRegistry();
+    } else if (renderWindow_->createGl()) {
+        // Without a primary adapter there is little to show before the
+        // OpenGL facts: init's order, at once.
+        renderWindow_->readAdapterRegistry();
+    }
+    return finishInit();
+}
+
+void Pelicor::probeOpenGl() {
+    if (!glPending_) return;
+    renderWindow_->createGl();
+    core()->win.dcOwnedByWindow = true;
+    maxMsaaSamples_ = renderWindow_->getMaxSamples();
+    takeGlSnapshot();
+    releaseCurrentGlContext(*core());
+    glPending_ = false;
 }
 
 bool Pelicor::initDefaultWindow(int glMajor, int glMinor) { return init(2, 2, 2, 2, glMajor, glMinor); }
@@ -117,10 +158,7 @@ bool Pelicor::shutdown() {
     for (auto& rw : renderWindows_) rw->release();
     renderWindows_.clear();
     renderWindow_ = nullptr;
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    if (probeWindow_) DestroyWindow(static_cast<HWND>(probeWindow_));
-    probeWindow_ = nullptr;
-    UnregisterClassA(kProbeWindowClass, inst);
+    closeProbeWindow();
     initialised_ = false;
     if (g_instance == this) g_instance = nullptr;
     delete this;
@@ -148,6 +186,11 @@ bool Pelicor::sortGpusByBusId() {
 // ----------------------------------------------------------------- snapshot
 
 void Pelicor::takeSnapshot() {
+    takeAdapterSnapshot();
+    takeGlSnapshot();
+}
+
+void Pelicor::takeAdapterSnapshot() {
     EngineCore& c = *core();
     const int vendor = c.display.vendorId;
     const int device = c.display.deviceId;
@@ -199,8 +242,6 @@ void Pelicor::takeSnapshot() {
         tdpWatts_ = getDbTdpWatts(vendor, primaryDbIndex_);
     }
 
-    textureArraysAndBuffers_ = c.hasCapability(30) && c.hasCapability(31);
-
     // Registry sizes are unsigned bytes; cards of 2 GB and more stay positive
     // and a garbage 8-byte value cannot wrap to a negative count.
     const int registryMB = registryMegabytes(c.adapter.registryMemorySize);
@@ -235,7 +276,11 @@ void Pelicor::takeSnapshot() {
 
     cpuName_ = c.sys.cpuName;
     osDescription_ = c.sys.osDescription;
+}
 
+void Pelicor::takeGlSnapshot() {
+    EngineCore& c = *core();
+    textureArraysAndBuffers_ = c.hasCapability(30) && c.hasCapability(31);
     glMajor_ = c.gl.versionMajor;
     glMinor_ = c.gl.versionMinor;
     limits_ = c.gl.limits;
@@ -659,10 +704,12 @@ int Pelicor::getDisplayBitsPerPixel() {
     return displayMode_[3];
 }
 
-int Pelicor::getCpuSpeedMHz() {
+int Pelicor::getCpuSpeedMHz() { return getCpuSpeedMHz(nullptr); }
+
+int Pelicor::getCpuSpeedMHz(const std::atomic<bool>* stop) {
     EngineCore* c = core();
     if (!c) return 0;
-    if (c->sys.cpuSpeedMHz == 0) c->sys.cpuSpeedMHz = measureCpuSpeedMHz();
+    if (c->sys.cpuSpeedMHz == 0) c->sys.cpuSpeedMHz = measureCpuSpeedMHz(stop);
     return c->sys.cpuSpeedMHz;
 }
 

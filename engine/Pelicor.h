@@ -6,6 +6,7 @@
 // valid until shutdown().
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@ public:
     static Pelicor* getInstance();
     bool init(int x, int y, int width, int height, int glMajor, int glMinor);
     bool initDefaultWindow(int glMajor, int glMinor);
+    // init in two halves, for a program that shows the adapter before the
+    // OpenGL facts are in. initAdapters probes the adapters, the system and
+    // the driver's registry keys and takes their part of the snapshot (without
+    // a primary adapter it also runs the OpenGL probe, as init does).
+    // probeOpenGl then makes the context, probes it and takes the OpenGL part,
+    // on any one thread, and leaves no context current there. Until it has
+    // returned no OpenGL getter may be read: the caller publishes its end
+    // (the facts never change afterwards). Outside the adapter phase's
+    // snapshot the facts are init's, except that the driver's registry keys
+    // are read even when no OpenGL context can be made.
+    bool initAdapters(int x, int y, int width, int height, int glMajor, int glMinor);
+    void probeOpenGl();
     bool shutdown();
     bool sortGpusByBusId();
     bool isInitialised() const { return initialised_; }
@@ -187,6 +200,9 @@ public:
     const char* getCpuName() const { return cpuName_.c_str(); }
     const char* getOsDescription() const { return osDescription_.c_str(); }
     int getCpuSpeedMHz();
+    // The same, given up when *stop turns true while it counts (0 then,
+    // nothing stored).
+    int getCpuSpeedMHz(const std::atomic<bool>* stop);
     int getCpuCoreCount() const;
     int getCpuFamily() const;
     int getCpuModel() const;
@@ -212,14 +228,22 @@ public:
     Pelicornm::EngineCore* core() const;
     Pelicornm::GpuList* gpuList() const;
     GpuRecord* gpu(int index) const;
-    // Takes the snapshot from the render window's core (end of a successful init).
+    // Takes the snapshot from the render window's core (end of a successful
+    // init): the adapter part, then the OpenGL part.
     void takeSnapshot();
+    void takeAdapterSnapshot();
+    void takeGlSnapshot();
 
 private:
     Pelicor();
     ~Pelicor();
     Pelicor(const Pelicor&) = delete;
     Pelicor& operator=(const Pelicor&) = delete;
+    void* openProbeWindow(int x, int y, int width, int height);
+    void closeProbeWindow();
+    bool finishInit();
+
+    bool glPending_ = false;  // initAdapters done, probeOpenGl not yet run
 
     bool initialised_ = false;
     std::vector<std::unique_ptr<Pelicornm::RenderWindow>> renderWindows_;

@@ -658,7 +658,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_TIMER:
         if (wParam == kRepaintTimer) {
             ++g.elapsedSeconds;
-            paint();
+            // A minimised window shows nothing: it is drawn again when restored.
+            if (IsIconic(window))
+                g.backValid = false;
+            else
+                paint();
         } else if (wParam == kMemoryTimer) {
             if (g.store->hasRecords() && g.engine->hasNvxGpuMemoryInfo()) {
                 g.memory = memoryCountersFromKB(g.engine->getNvxTotalAvailableMemoryKB(),

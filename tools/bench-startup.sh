@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Start-up time of the viewer under Wine: from the process start to its main
-# window ("Brindlo Quarvel") being visible, over fresh processes.
+# window ("Brindlo Quarvel") being visible, over fresh processes, with the
+# viewer's own account of each start-up step.
 #
 #   tools/bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-e EXE]... [-- quarvel options]
 #
 # BUILD_DIR (default build/x86_64) holds bin/startup_timer.exe and the Wine
 # prefix "wineprefix"; EXE defaults to its bin/quarvel.exe. Given several -e
-# programs (say a build before and after a change), the runs take turns, one
-# process of each per round, so that a machine whose load changes over time
-# weighs on all of them alike. Each of the PROCESSES rounds (default 7)
-# starts every program anew (cwd: BUILD_DIR/bin), waits for its visible main
-# window, closes it and checks exit code 0. A first round warms Wine's caches
-# and is left out. Prints median, minimum and maximum in ms per program.
+# programs (say a build before and after a change, and bin/idle_window.exe as
+# the bare-window baseline), the runs take turns, one process of each per
+# round, so that a machine whose load changes over time weighs on all of them
+# alike. Each of the PROCESSES rounds (default 7) starts every program anew
+# (cwd: BUILD_DIR/bin), waits for its visible main window, closes it and checks
+# exit code 0. A first round warms Wine's caches and is left out.
+#
+# Per program it prints median, minimum and maximum in ms of "visible" (the
+# timer's measure) and, for a viewer that keeps a start-up trace
+# (QUARVEL_STARTUP_TRACE), of every step it recorded: its duration and the
+# moment it ended, counted from the process start (steps on worker threads
+# overlap the others). "shown" is the main window's show request and "final"
+# the moment every page holds its final facts. The options after -- go to every
+# program (idle_window.exe ignores them).
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/x86_64
@@ -38,24 +47,41 @@ if [ ! -f "$PREFIX/.persistent-server" ]; then
     "$ROOT/tools/wine-session" start "$PREFIX" || exit 1
     started=1
 fi
-samples=$(mktemp)
-trap 'rm -f "$samples"; [ $started = 1 ] && "$ROOT/tools/wine-session" stop "$PREFIX"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"; [ $started = 1 ] && "$ROOT/tools/wine-session" stop "$PREFIX"' EXIT
+samples=$work/samples
+: > "$samples"
 
 cd "$BUILD/bin"
 for round in $(seq 0 "$PROCESSES"); do
     for i in "${!EXES[@]}"; do
-        out=$("$ROOT/tools/wine-run" --prefix "$PREFIX" "$TIMER" --title "Brindlo" "${EXES[$i]}" "$@" 2>&1) || {
+        title=Brindlo
+        [ "$(basename "${EXES[$i]}")" = idle_window.exe ] && title="Idle window"
+        trace=$work/trace.txt
+        rm -f "$trace"
+        out=$(QUARVEL_STARTUP_TRACE="Z:${trace//\//\\}" "$ROOT/tools/wine-run" --prefix "$PREFIX" "$TIMER" \
+            --title "$title" "${EXES[$i]}" "$@" 2>&1) || {
             printf '%s\n' "$out" >&2; echo "bench-startup: ${EXES[$i]} failed" >&2; exit 1; }
         [ "$round" = 0 ] && continue
-        printf '%s\n' "$out" | awk -v i="$i" '$1 == "sample" { print i, $2 }' >> "$samples"
+        printf '%s\n' "$out" | awk -v i="$i" '$1 == "sample" { print i, "visible", $2, $2 }' >> "$samples"
+        [ -f "$trace" ] && awk -v i="$i" '$1 == "step" { print i, $2, $4 - $3, $4 }' "$trace" >> "$samples"
     done
 done
 
-echo "# process start to visible main window; $PROCESSES fresh processes each, after one warm-up; ms"
+stats() {  # median min max of the numbers on stdin
+    sort -g | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%8.1f %8.1f %8.1f", m, v[1], v[NR] }'
+}
+
+echo "# $PROCESSES fresh processes each, after one warm-up; ms; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for i in "${!EXES[@]}"; do
-    awk -v i="$i" '$1 == i { print $2 }' "$samples" | sort -g |
-        awk -v name="${EXES[$i]}" '{ v[NR] = $1 } END {
-            if (NR == 0) { print "bench-startup: no samples" > "/dev/stderr"; exit 1 }
-            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            printf "%-50s median %7.1f  min %7.1f  max %7.1f\n", name, m, v[1], v[NR] }'
+    echo "## ${EXES[$i]}"
+    printf '%-14s %8s %8s %8s   %8s %8s %8s\n' step took_med min max ended_med min max
+    for step in $(awk -v i="$i" '$1 == i && !seen[$2]++ { print $2 }' "$samples"); do
+        took=$(awk -v i="$i" -v s="$step" '$1 == i && $2 == s { print $3 }' "$samples" | stats)
+        ended=$(awk -v i="$i" -v s="$step" '$1 == i && $2 == s { print $4 }' "$samples" | stats)
+        printf '%-14s %s   %s\n' "$step" "$took" "$ended"
+    done
 done

@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ViewerSettings.h"
@@ -20,6 +23,14 @@ OptionTarget deviceIndex(std::atomic<int>& index, std::atomic<bool>& isSet)
     OptionTarget t;
     t.atomicNumber = &index;
     t.atomicFlag = &isSet;
+    return t;
+}
+template <size_t N>
+OptionTarget path(char (&buffer)[N])
+{
+    OptionTarget t;
+    t.text = buffer;
+    t.textSize = N;
     return t;
 }
 OptionTarget none() { return OptionTarget(); }
@@ -44,14 +55,22 @@ void storeFlag(const OptionTarget& t, bool v)
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Reads "<option text>%d" (or %f) starting at the found text.
+// Reads the integer after the option text at found as "%d" would (blanks
+// skipped, an optional sign, decimal digits), but a value outside the int
+// range is a failed conversion rather than an undefined one.
 bool readInt(const char* found, const char* optionText, int* out)
 {
-    char format[96];
-    snprintf(format, sizeof format, "%s%%d", optionText);
-    return sscanf(found, format, out) == 1;
+    const char* digits = found + strlen(optionText);
+    char* end = nullptr;
+    errno = 0;
+    const long long v = strtoll(digits, &end, 10);
+    if (end == digits || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    *out = static_cast<int>(v);
+    return true;
 }
 
+// Reads "<option text>%f" starting at the found text.
 bool readFloat(const char* found, const char* optionText, float* out)
 {
     char format[96];
@@ -59,7 +78,28 @@ bool readFloat(const char* found, const char* optionText, float* out)
     return sscanf(found, format, out) == 1;
 }
 
-void applyOption(const CommandLineOption& o, const char* found)
+// The file name after the option text at found: quoted or up to a blank.
+void readPath(const char* commandLine, const char* found, const char* optionText, char* out, size_t size)
+{
+    const char* p = found + strlen(optionText);
+    const bool wholeArgumentQuoted = found > commandLine && found[-1] == '"';
+    char end = ' ';
+    if (*p == '"') {
+        end = '"';
+        ++p;
+    } else if (wholeArgumentQuoted) {
+        end = '"';
+    }
+    size_t n = 0;
+    while (p[n] && p[n] != end && !(end == ' ' && (p[n] == '\t' || p[n] == '\r' || p[n] == '\n')))
+        ++n;
+    if (n >= size)
+        n = 0;
+    memcpy(out, p, n);
+    out[n] = '\0';
+}
+
+void applyOption(const CommandLineOption& o, const char* commandLine, const char* found)
 {
     int n = 0;
     float f = 0.0f;
@@ -95,6 +135,10 @@ void applyOption(const CommandLineOption& o, const char* found)
         break;
     case OptionKind::ReadServer:
         applyUpdateServerOption(found);
+        break;
+    case OptionKind::ReadPath:
+        if (o.target.text && o.target.textSize)
+            readPath(commandLine, found, o.text, o.target.text, o.target.textSize);
         break;
     case OptionKind::ReadFloat:
         if (readFloat(found, o.text, &f) && o.target.real)
@@ -163,6 +207,8 @@ const CommandLineOption* commandLineOptions(size_t* count)
         {"/disable_cl_support", K::SetFlag, flag(st.openClProbeEnabled), 0},
         {"/disable_vulkan_support", K::SetFlag, flag(st.vulkanProbeEnabled), 0},
         {kUpdateServerOption, K::ReadServer, none(), 0},
+        {"/export_report=", K::ReadPath, path(st.exportReportPath), 0},
+        {"/export_xml=", K::ReadPath, path(st.exportXmlPath), 0},
     };
     if (count)
         *count = sizeof table / sizeof table[0];
@@ -177,7 +223,7 @@ void parseCommandLine(const char* text)
     const CommandLineOption* table = commandLineOptions(&count);
     for (size_t i = 0; i < count; ++i) {
         if (const char* found = strstr(text, table[i].text))
-            applyOption(table[i], found);
+            applyOption(table[i], text, found);
     }
 }
 

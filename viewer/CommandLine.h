@@ -2,8 +2,8 @@
 // by one loop. An option counts when its exact text occurs anywhere in the
 // command line (case-sensitive); a valued option reads its value with a
 // scanf-style conversion from the found text and keeps the setting when the
-// conversion fails. Later rows therefore win over earlier ones writing the
-// same setting.
+// conversion fails (an integer outside the int range fails too). Later rows
+// therefore win over earlier ones writing the same setting.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -22,6 +22,9 @@ enum class OptionKind {
     ReadDeviceIndex,  // "%d" into the device-index override, which it marks as set
     ReadServer,       // HOST[:PORT] up to the next blank: the server of the update
                       // check and the validation (net/HttpText.h)
+    ReadPath,         // a file name up to the next blank, or to the closing quote when
+                      // quoted (/opt="C:\a b\f.txt" or "/opt=C:\a b\f.txt"); a name
+                      // too long for the setting is no name
 };
 
 // The settings an option may write; which member is used follows the kind.
@@ -32,6 +35,8 @@ struct OptionTarget {
     std::atomic<int>* atomicNumber = nullptr;
     unsigned int* unsignedNumber = nullptr;
     float* real = nullptr;
+    char* text = nullptr;
+    size_t textSize = 0;
 };
 
 struct CommandLineOption {

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
+#include "PagesDump.h"
 #include "Pelicor.h"
+#include "StartupProbes.h"
+#include "StartupTrace.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoCatalogue.h"
 #include "demos/framework/DemoLauncher.h"
@@ -25,9 +28,13 @@ constexpr int kPageMargin = 4;
 constexpr int kClGpuDeviceIndexBox = 1237;
 constexpr int kClCpuDeviceIndexBox = 1238;
 constexpr int kAdapterTemperatureField = 1015;
+// Posted by the initialisation: the demo of the command line starts once the
+// window is up (and the facts it reads are in).
+constexpr UINT kStartCommandLineDemoMessage = WM_APP + 0x41;
 
 MainWindowState g_state;
 HWND g_splash = nullptr;
+unsigned g_arrivedFacts = 0;  // the probes whose facts the pages have taken
 
 // The pages in the order they are created.
 struct PageRow {
@@ -153,7 +160,49 @@ void initialise(HWND window)
 
     if (g_splash)
         PostMessageA(g_splash, WM_CLOSE, 0, 0);
-    startDemoFromCommandLine(window);
+    // Each probe that ends from now on (or has ended) fills its fields.
+    startupProbes().notify(window, kFactsArrivedMessage);
+    PostMessageA(window, kStartCommandLineDemoMessage, 0, 0);
+}
+
+// Test hook: the pages' texts once final, then the window closes.
+void dumpPagesForTest()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA(kPagesDumpVariable, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    HWND pages[sizeof kPages / sizeof kPages[0]];
+    int resources[sizeof kPages / sizeof kPages[0]];
+    int count = 0;
+    for (const PageRow& row : kPages) {
+        pages[count] = g_state.*row.handle;
+        resources[count++] = row.resource;
+    }
+    dumpPages(path, pages, resources, count);
+    PostMessageA(g_state.mainWindow, WM_CLOSE, 0, 0);
+}
+
+bool commandLineDemoRequested()
+{
+    for (bool flag : demoOptions().startDemo)
+        if (flag)
+            return true;
+    return false;
+}
+
+void onFactsArrived(WPARAM probe)
+{
+    for (const PageRow& row : kPages)
+        if (HWND page = g_state.*row.handle)
+            SendMessageA(page, kFactsArrivedMessage, probe, 0);
+    const unsigned before = g_arrivedFacts;
+    if (probe < kStartupProbeCount)
+        g_arrivedFacts |= 1u << probe;
+    if ((before & kPageFacts) != kPageFacts && (g_arrivedFacts & kPageFacts) == kPageFacts) {
+        traceMoment("final");
+        dumpPagesForTest();
+    }
 }
 
 void end(HWND window, INT_PTR result)
@@ -178,11 +227,11 @@ void onCommand(HWND window, int id, int code)
             g_state.selectedClDemo = selectedItemData(GetDlgItem(window, id), g_state.selectedClDemo);
         break;
     case IDC_MAIN_GL_START:
-        if (code == BN_CLICKED)
+        if (code == BN_CLICKED && waitForFactsOrWarn(kDemoFacts, window))
             startGlDemo(window, g_state.selectedGlDemo);
         break;
     case IDC_MAIN_CL_START:
-        if (code == BN_CLICKED) {
+        if (code == BN_CLICKED && waitForFactsOrWarn(kDemoFacts, window)) {
             ClDemoSettings& cl = clDemoSettings();
             if (g_state.openClPage) {
                 cl.gpuDeviceIndex = selectedItemData(GetDlgItem(g_state.openClPage, kClGpuDeviceIndexBox), cl.gpuDeviceIndex);
@@ -227,12 +276,21 @@ void formatBuildLine(char* out, size_t size)
              kBuildTime);
 }
 
-HWND pageForTabParameter(LPARAM parameter)
+int pageResourceForTabParameter(LPARAM parameter)
 {
     for (const PageRow& row : kPages)
         if (row.tabParameter == parameter)
+            return row.resource;
+    return IDD_OPENGL_PAGE;
+}
+
+HWND pageForTabParameter(LPARAM parameter)
+{
+    const int resource = pageResourceForTabParameter(parameter);
+    for (const PageRow& row : kPages)
+        if (row.resource == resource)
             return g_state.*row.handle;
-    return g_state.openGlPage;
+    return nullptr;
 }
 
 float updateTitleTemperature(int gpu)
@@ -267,9 +325,29 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (handlePageStyleMessage(kMainStyle, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+        TraceStep step("dialog");
         initialise(window);
         return TRUE;
+    }
+    case kFactsArrivedMessage:
+        onFactsArrived(wParam);
+        return TRUE;
+    case kStartCommandLineDemoMessage:
+        if (commandLineDemoRequested() && waitForFactsOrWarn(kDemoFacts, window))
+            startDemoFromCommandLine(window);
+        return TRUE;
+    case WM_SETCURSOR:
+        if (waitingForFacts()) {
+            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+            SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            traceMoment("shown");
+        return FALSE;
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->hwndFrom == g_state.tabControl && header->code == TCN_SELCHANGE)

@@ -55,7 +55,9 @@ void formatBuildLine(char* out, size_t size);
 // Tab item parameters: 0 adapter, 1 OpenGL, 3 CUDA, 4 OpenCL, 5 Tools,
 // 6 About.
 enum TabPage { kTabAdapter = 0, kTabOpenGl = 1, kTabCuda = 3, kTabOpenCl = 4, kTabTools = 5, kTabAbout = 6, kTabVulkan = 7 };
-// The page a tab item parameter shows (an unknown one shows the OpenGL page).
+// The page a tab item parameter shows (an unknown one shows the OpenGL
+// page): its dialog resource, and the page window once the main window made it.
+int pageResourceForTabParameter(LPARAM parameter);
 HWND pageForTabParameter(LPARAM parameter);
 
 } // namespace quarvel

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "CommandLine.h"
-#include "CpuSpeed.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "PagesDump.h"
+#include "StartupProbes.h"
+#include "StartupTrace.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoLauncher.h"
@@ -105,12 +107,16 @@ void holdSplash(HWND splash)
     }
 }
 
-bool initEngine(Pelicor* engine)
+// The adapters' part of the engine's start (the OpenGL probe follows on a
+// worker thread); all of it at once for the test hook of the old order.
+bool initEngine(Pelicor* engine, bool allAtOnce)
 {
     if (!engine || environmentNumber(kFailEngineInitVariable) != 0)
         return false;
     const ViewerStartupSettings& st = startupSettings();
-    return engine->init(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
+    if (allAtOnce)
+        return engine->init(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
+    return engine->initAdapters(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
 }
 
 // One pass over the GPU list: names, temperatures, driver strings and every
@@ -132,7 +138,7 @@ void walkGpuList(Pelicor* engine)
     }
 }
 
-void shutdownViewer(Pelicor* engine)
+void shutdownViewer(Pelicor* engine, int exitCode)
 {
     if (!stopAllDemos()) {
         // A demo thread outlived the bounded wait: it may still use the
@@ -140,10 +146,16 @@ void shutdownViewer(Pelicor* engine)
         // released under it; the process ends here.
         ExitProcess(0);
     }
+    if (!startupProbes().join(kProbeJoinMs)) {
+        // A probe is stuck in a driver: its thread may still use the engine,
+        // OpenCL or CUDA, so nothing is released under it, and the process
+        // ends at once (not through the loader, which such a thread may hold).
+        writeStartupTrace();
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+    }
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
-    viewerCpuSpeedMHz();  // the measurement thread reads the engine: wait for it
     engine->shutdown();
     if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
         // An OpenGL 2 demo thread that outlived the stop wait may still be in
@@ -186,56 +198,72 @@ void initViewerDefaults()
 
 int viewerMain(HINSTANCE instance, const char* commandLine)
 {
+    beginStartupTrace();
     initViewerDefaults();
 
     g_instance = instance;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
 
+    parseCommandLine(commandLine);
+
     // The headless export writes the report files and ends without a window.
-    const HeadlessExport headless = parseHeadlessExport(commandLine);
-    HWND splash = headless.requested() ? nullptr : showSplash();
+    const ViewerStartupSettings& st = startupSettings();
+    const bool headless = st.headlessExportRequested();
+    HWND splash = nullptr;
+    if (!headless) {
+        TraceStep step("splash");
+        splash = showSplash();
+    }
     setSplashWindow(splash);
     holdSplash(splash);
 
-    parseCommandLine(commandLine);
     // The Vulkan loader is asked beside the engine's start, on a thread of
     // its own; the pages that show it fill in when it is done.
     startVulkanProbe();
 
     Pelicor* engine = Pelicor::getInstance();
-    if (!initEngine(engine)) {
+    const bool syncProbes = environmentNumber(kSyncProbesVariable) != 0;
+    bool engineStarted = false;
+    {
+        TraceStep step("engine.adapters");
+        engineStarted = initEngine(engine, syncProbes);
+    }
+    if (!engineStarted) {
         if (splash && IsWindow(splash))
             DestroyWindow(splash);
         setSplashWindow(nullptr);
-        if (headless.requested())
+        if (headless)
             return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
         return 0;
     }
-    // The CPU speed takes a second to measure and nothing before the report
-    // or the validation needs it: measured beside the rest of the start-up.
-    startCpuSpeedMeasurement();
-    limitDemoWindowSize(engine->getMaxViewportSize());
     engine->sortGpusByBusId();
-    walkGpuList(engine);
-
-    if (startupSettings().openClProbeEnabled)
-        probeOpenCl();
-    probeCuda();
-    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance())
+    // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
+    // gathered beside the rest of the start-up; the pages fill as they come.
+    startStartupProbes();
+    if (syncProbes)
+        startupProbes().waitAll(kPageFacts, INFINITE);
+    {
+        TraceStep step("gpuwalk");
+        walkGpuList(engine);
+    }
+    if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
+        TraceStep step("nuvra");
         nuvra->startup(startupSettings().glMajor, startupSettings().glMinor, nullptr);
+    }
     startupSettings().isVistaFlag = engine->isVista();
     startupSettings().physxVersion = engine->getPhysxVersion();
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
 
     int exitCode = 0;
-    if (headless.requested())
-        exitCode = runHeadlessExport(headless) ? 0 : 1;
+    if (headless)
+        exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
     else
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
 
-    shutdownViewer(engine);
+    shutdownViewer(engine, exitCode);
+    writeStartupTrace();
     return exitCode;
 }
 

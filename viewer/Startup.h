@@ -1,6 +1,6 @@
-// The viewer's entry: defaults, splash, command line, engine start, the
-// compute-device probes, Nuvra, the main window, and the shutdown in its
-// fixed order.
+// The viewer's entry: defaults, splash, command line, the engine's adapter
+// facts, the start-up probes on worker threads (StartupProbes.h), Nuvra, the
+// main window, and the shutdown in its fixed order.
 #pragma once
 #include <windows.h>
 

@@ -36,6 +36,8 @@ void resetSettingsToDefaults()
     st.cpuSpeedMHz = 0;
     st.isVistaFlag = false;
     st.physxVersion = 0;
+    st.exportReportPath[0] = '\0';
+    st.exportXmlPath[0] = '\0';
 
     DemoSettings& d = demoSettings();
     d.windowWidth = 600;

@@ -17,6 +17,7 @@ constexpr const char* kProductName = "Quarvel";
 constexpr const char* kMakerHost = "www.halvern-works.example";
 
 constexpr int kAppDirectorySize = 260;
+constexpr int kExportPathSize = 260;  // MAX_PATH
 
 struct ViewerStartupSettings {
     int glMajor = 4;
@@ -27,6 +28,11 @@ struct ViewerStartupSettings {
     int cpuSpeedMHz = 0;
     bool isVistaFlag = false;
     int physxVersion = 0;
+    // The files of the headless export ("/export_report=", "/export_xml=");
+    // empty: not asked for.
+    char exportReportPath[kExportPathSize] = {};
+    char exportXmlPath[kExportPathSize] = {};
+    bool headlessExportRequested() const { return exportReportPath[0] || exportXmlPath[0]; }
 };
 
 // OpenCL device types as the OpenCL headers number them.

@@ -47,10 +47,8 @@ void RenderWindow::runHardwareProbe() {
     discoverAmdGpus(core, gpus_);
 }
 
-bool RenderWindow::create(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
-                          int stencilBits, int pixelFormatIndex, int glMajor, int glMinor) {
-    if (!core_) return false;
-    runHardwareProbe();
+void RenderWindow::storeRequest(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
+                                int stencilBits, int pixelFormatIndex, int glMajor, int glMinor) {
     EngineCore& core = *core_;
     requestedGlMajor = glMajor;
     requestedGlMinor = glMinor;
@@ -61,13 +59,38 @@ bool RenderWindow::create(void* window, int reserved1, int reserved2, int colorB
     core.win.depthBits = depthBits;
     core.win.stencilBits = stencilBits;
     core.win.pixelFormatIndex = pixelFormatIndex;
-    if (glMajor > 0 && createGlContextAndProbe(*this)) {
-        core.win.contextReady = true;
-        // The driver's registry keys and the control panel are read once the
-        // context is up, as the last steps of the OpenGL probe.
-        readPrimaryAdapterRegistry(core);
-        if (core.vendorKind == kGpuVendorNvidia) readNvidiaControlPanel(core);
-    }
+}
+
+void RenderWindow::readAdapterRegistry() {
+    EngineCore& core = *core_;
+    readPrimaryAdapterRegistry(core);
+    if (core.vendorKind == kGpuVendorNvidia) readNvidiaControlPanel(core);
+}
+
+bool RenderWindow::createGl() {
+    if (!core_ || requestedGlMajor <= 0 || !createGlContextAndProbe(*this)) return false;
+    core_->win.contextReady = true;
+    return true;
+}
+
+bool RenderWindow::create(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
+                          int stencilBits, int pixelFormatIndex, int glMajor, int glMinor) {
+    if (!core_) return false;
+    runHardwareProbe();
+    storeRequest(window, reserved1, reserved2, colorBits, depthBits, stencilBits, pixelFormatIndex, glMajor,
+                 glMinor);
+    // The driver's registry keys and the control panel are read once the
+    // context is up, as the last steps of the OpenGL probe.
+    if (createGl()) readAdapterRegistry();
+    return true;
+}
+
+bool RenderWindow::createAdapters(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
+                                  int stencilBits, int pixelFormatIndex, int glMajor, int glMinor) {
+    if (!core_) return false;
+    runHardwareProbe();
+    storeRequest(window, reserved1, reserved2, colorBits, depthBits, stencilBits, pixelFormatIndex, glMajor,
+                 glMinor);
     return true;
 }
 

@@ -20,9 +20,19 @@ public:
     RenderWindow& operator=(const RenderWindow&) = delete;
 
     // Runs the hardware probe, stores the request and, when glMajor > 0,
-    // makes the OpenGL context and probes it. False only without a core.
+    // makes the OpenGL context and probes it (then reads the adapter's
+    // registry keys and the control panel). False only without a core.
     bool create(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
                 int stencilBits, int pixelFormatIndex, int glMajor, int glMinor);
+    // The same in parts, for a caller that wants the adapter facts before
+    // the OpenGL ones: createAdapters runs the hardware probe and stores the
+    // request; readAdapterRegistry reads the adapter's registry keys and the
+    // control panel; createGl makes the context and probes it (on any one
+    // thread; true when a context was made).
+    bool createAdapters(void* window, int reserved1, int reserved2, int colorBits, int depthBits,
+                        int stencilBits, int pixelFormatIndex, int glMajor, int glMinor);
+    void readAdapterRegistry();
+    bool createGl();
     // Drops the GL context and device context, clears the lists and unloads
     // the vendor libraries.
     void release();
@@ -44,6 +54,9 @@ public:
     void runHardwareProbe();
 
 private:
+    void storeRequest(void* window, int reserved1, int reserved2, int colorBits, int depthBits, int stencilBits,
+                      int pixelFormatIndex, int glMajor, int glMinor);
+
     int instanceId_;
     std::unique_ptr<EngineCore> core_;
     int reserved_ = 0;

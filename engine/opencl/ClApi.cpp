@@ -28,6 +28,12 @@ const char* const kEntryNames[kEntryCount] = {
 std::atomic<void*> g_slots[kEntryCount];
 std::atomic<void*> g_module{nullptr};
 std::atomic<ClProcResolver> g_resolver{nullptr};
+std::atomic<ClFaultHook> g_faultHook{nullptr};
+
+cl_int injectedFault(ClEntry e) {
+    const ClFaultHook hook = g_faultHook.load(std::memory_order_acquire);
+    return hook ? hook(e) : CL_SUCCESS;
+}
 
 void* moduleLookup(const char* name) {
     HMODULE module = static_cast<HMODULE>(g_module.load(std::memory_order_acquire));
@@ -41,19 +47,24 @@ Fn entry(ClEntry e) {
     return reinterpret_cast<Fn>(clEntryAddress(e));
 }
 
-// Calls the entry point, or answers kClMissingEntryPoint without one.
+// Calls the entry point, or answers kClMissingEntryPoint without one (or the
+// test hook's fault).
 template <typename Fn, typename... Args>
 cl_int call(ClEntry e, Args... args) {
     auto fn = entry<Fn>(e);
-    return fn ? fn(args...) : kClMissingEntryPoint;
+    if (!fn) return kClMissingEntryPoint;
+    const cl_int fault = injectedFault(e);
+    return fault != CL_SUCCESS ? fault : fn(args...);
 }
 
 // The same for an entry point that creates an object: without one, null and
 // kClMissingEntryPoint in errcodeRet when it is given.
 template <typename Fn, typename... Args>
 auto create(ClEntry e, cl_int* errcodeRet, Args... args) -> decltype(entry<Fn>(e)(args..., errcodeRet)) {
-    if (auto fn = entry<Fn>(e)) return fn(args..., errcodeRet);
-    if (errcodeRet) *errcodeRet = kClMissingEntryPoint;
+    auto fn = entry<Fn>(e);
+    const cl_int fault = fn ? injectedFault(e) : kClMissingEntryPoint;
+    if (fault == CL_SUCCESS) return fn(args..., errcodeRet);
+    if (errcodeRet) *errcodeRet = fault;
     return nullptr;
 }
 
@@ -87,6 +98,8 @@ void setClApiModule(void* module) {
 }
 
 void* clApiModule() { return g_module.load(std::memory_order_acquire); }
+
+void setClFaultHook(ClFaultHook hook) { g_faultHook.store(hook, std::memory_order_release); }
 
 void setClProcResolver(ClProcResolver resolver) {
     g_resolver.store(resolver, std::memory_order_release);

@@ -75,6 +75,13 @@ void* clApiModule();
 typedef void* (*ClProcResolver)(const char* name);
 void setClProcResolver(ClProcResolver resolver);
 
+// A test hook asked before each call of an entry point the runtime has: a
+// result other than CL_SUCCESS makes that call fail with it, without calling
+// the runtime (null, and the code in errcode_ret, for the functions that
+// create objects). Null, the default, asks nothing.
+typedef cl_int (*ClFaultHook)(ClEntry entry);
+void setClFaultHook(ClFaultHook hook);
+
 namespace ClApi {
 
 cl_int clGetPlatformIDs(cl_uint numEntries, cl_platform_id* platforms, cl_uint* numPlatforms);

@@ -217,6 +217,11 @@ void releaseGlContext(EngineCore& core) {
     core.win.deviceContext = nullptr;
 }
 
+void releaseCurrentGlContext(EngineCore& core) {
+    if (core.win.glContext && wglGetCurrentContext() == static_cast<HGLRC>(core.win.glContext))
+        wglMakeCurrent(nullptr, nullptr);
+}
+
 int queryCurrentSamples() { return queryGlInteger(GL_SAMPLES); }
 
 int queryGlInteger(unsigned pname) {

@@ -13,6 +13,9 @@ bool createGlContextAndProbe(RenderWindow& rw);
 // Makes no context current, deletes the context and releases the device
 // context unless the window owns it.
 void releaseGlContext(EngineCore& core);
+// Makes no context current on the calling thread when the core's context is
+// current there (it can then be released from another thread).
+void releaseCurrentGlContext(EngineCore& core);
 // glGetIntegerv(GL_SAMPLES) on the current context (0 without one).
 int queryCurrentSamples();
 // glGetIntegerv of an NVX memory counter; 0 when the query leaves it untouched.

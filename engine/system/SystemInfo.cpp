@@ -224,7 +224,7 @@ void probeSystem(EngineCore& core) {
     fillSystemBlock(core.sys, haveCpuid ? &cpuid : nullptr, memory, os, platform().registry, kProcessIs64Bit);
 }
 
-int measureCpuSpeedMHz() {
+int measureCpuSpeedMHz(const std::atomic<bool>* stop) {
     HANDLE thread = GetCurrentThread();
     DWORD_PTR processMask = 0, systemMask = 0;
     const bool haveProcessMask = GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) != 0 &&
@@ -237,11 +237,13 @@ int measureCpuSpeedMHz() {
         LARGE_INTEGER start, now;
         const uint64_t t0 = __rdtsc();
         QueryPerformanceCounter(&start);
+        bool stopped = false;
         do {
             QueryPerformanceCounter(&now);
-        } while (now.QuadPart - start.QuadPart < frequency.QuadPart);
+            stopped = stop && stop->load(std::memory_order_relaxed);
+        } while (!stopped && now.QuadPart - start.QuadPart < frequency.QuadPart);
         const uint64_t t1 = __rdtsc();
-        mhz = cpuSpeedMHzFromTicks(t0, t1);
+        if (!stopped) mhz = cpuSpeedMHzFromTicks(t0, t1);
     }
 
     // Back to every processor the process may use (the pinning only happened

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace Kalidor_nsp {
 
@@ -285,6 +286,18 @@ const kd3dsMaterial* kd3dsModel::findMaterial(const char* name) const
 
 kd3dsResult kd3dsReader::parse(const uint8_t* data, size_t size, kd3dsModel& out)
 {
+    // A model within the limits may still not fit in memory: a failed
+    // allocation is a model too large, never an exception for the caller.
+    try {
+        return parseChunks(data, size, out);
+    } catch (const std::bad_alloc&) {
+        out = kd3dsModel();
+        return KD_3DS_TOO_LARGE;
+    }
+}
+
+kd3dsResult kd3dsReader::parseChunks(const uint8_t* data, size_t size, kd3dsModel& out)
+{
     out = kd3dsModel();
     if (size > kMaxFileBytes) return KD_3DS_TOO_LARGE;
     if (!data || size < 6) return KD_3DS_NOT_3DS;
@@ -335,13 +348,17 @@ bool kdReadFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out)
     bool ok = true;
     uint8_t buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + got > maxBytes) { ok = false; break; }
-        out.insert(out.end(), buf, buf + got);
+    try {
+        while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            if (out.size() + got > maxBytes) { ok = false; break; }
+            out.insert(out.end(), buf, buf + got);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;  // a file that does not fit in memory is a file not read
     }
     if (std::ferror(f)) ok = false;
     std::fclose(f);
-    if (!ok) out.clear();
+    if (!ok) std::vector<uint8_t>().swap(out);
     return ok;
 }
 

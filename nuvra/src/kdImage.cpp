@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "nuvra/kd3dsReader.h"
 #include "nuvra/kdRgbeReader.h"
@@ -37,25 +39,33 @@ bool kdImage::sizeOk(int w, int h)
 bool kdImage::decode(const uint8_t* data, size_t size)
 {
     width = height = 0;
-    rgba.clear();
+    std::vector<float>().swap(rgba);
     if (!data || size == 0 || size > kMaxFileBytes || size > 0x7fffffffu)
         return false;
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !sizeOk(w, h))
         return false;
-    if (stbi_is_hdr_from_memory(data, len)) {
-        float* px = stbi_loadf_from_memory(data, len, &w, &h, &comp, 4);
-        if (!px) return false;
-        rgba.assign(px, px + size_t(w) * h * 4);
-        stbi_image_free(px);
-    } else {
-        unsigned char* px = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-        if (!px) return false;
-        rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < rgba.size(); ++i)
-            rgba[i] = px[i] / 255.0f;
-        stbi_image_free(px);
+    // A picture within the limits may still not fit in memory (a 32-bit
+    // process above all): a failed allocation is a picture not decoded.
+    struct StbFree {
+        void operator()(void* p) const { stbi_image_free(p); }
+    };
+    try {
+        if (stbi_is_hdr_from_memory(data, len)) {
+            std::unique_ptr<float, StbFree> px(stbi_loadf_from_memory(data, len, &w, &h, &comp, 4));
+            if (!px) return false;
+            rgba.assign(px.get(), px.get() + size_t(w) * h * 4);
+        } else {
+            std::unique_ptr<unsigned char, StbFree> px(stbi_load_from_memory(data, len, &w, &h, &comp, 4));
+            if (!px) return false;
+            rgba.resize(size_t(w) * h * 4);
+            for (size_t i = 0; i < rgba.size(); ++i)
+                rgba[i] = px.get()[i] / 255.0f;
+        }
+    } catch (const std::bad_alloc&) {
+        std::vector<float>().swap(rgba);
+        return false;
     }
     width = w;
     height = h;
@@ -74,9 +84,13 @@ bool kdImage::makeBlank(int w, int h, float r, float g, float b, float a)
 {
     if (!sizeOk(w, h))
         return false;
+    try {
+        rgba.resize(size_t(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     width = w;
     height = h;
-    rgba.resize(size_t(w) * h * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = r;
         rgba[i + 1] = g;
@@ -89,14 +103,8 @@ bool kdImage::makeBlank(int w, int h, float r, float g, float b, float a)
 void kdImage::flipVertical()
 {
     const size_t row = size_t(width) * 4;
-    std::vector<float> tmp(row);
-    for (int y = 0; y < height / 2; ++y) {
-        float* a = &rgba[size_t(y) * row];
-        float* b = &rgba[size_t(height - 1 - y) * row];
-        std::memcpy(tmp.data(), a, row * sizeof(float));
-        std::memcpy(a, b, row * sizeof(float));
-        std::memcpy(b, tmp.data(), row * sizeof(float));
-    }
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(&rgba[size_t(y) * row], &rgba[size_t(y) * row] + row, &rgba[size_t(height - 1 - y) * row]);
 }
 
 kdRgbeResult kdRgbeReader::check(const uint8_t* data, size_t size, int* width, int* height)
@@ -206,6 +214,14 @@ bool kdRgbeReader::splitCross(const kdImage& cross, kdImage faces[6])
     if (!vertical && !horizontal)
         return false;
     const int f = vertical ? w / 3 : w / 4;
+    try {
+        for (int i = 0; i < 6; ++i)
+            faces[i].rgba.assign(size_t(f) * f * 4, 0.0f);
+    } catch (const std::bad_alloc&) {
+        for (int i = 0; i < 6; ++i)
+            faces[i] = kdImage();
+        return false;
+    }
     // Cell (column, row) of each face in the cross, in kdCubeFace order.
     // The faces are cut out as seen from inside the cube, with +y up for the
     // side faces; OpenGL's cube-map convention then flips them (below).
@@ -215,7 +231,6 @@ bool kdRgbeReader::splitCross(const kdImage& cross, kdImage faces[6])
         const int* cell = vertical ? vCells[i] : hCells[i];
         kdImage& face = faces[i];
         face.width = face.height = f;
-        face.rgba.assign(size_t(f) * f * 4, 0.0f);
         for (int y = 0; y < f; ++y)
             for (int x = 0; x < f; ++x) {
                 int sx = cell[0] * f + x, sy = cell[1] * f + y;

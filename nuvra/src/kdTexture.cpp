@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "nuvra/kdGL.h"
 #include "nuvra/kdMaterial.h"
@@ -73,9 +74,14 @@ bool kdTextureData::setFromImage(const kdImage& img)
 {
     if (!kdImage::sizeOk(img.width, img.height) || img.rgba.size() != size_t(img.width) * img.height * 4)
         return false;
+    try {
+        m_texels.resize(img.rgba.size());
+    } catch (const std::bad_alloc&) {
+        releaseTexels();
+        return false;
+    }
     m_width = img.width;
     m_height = img.height;
-    m_texels.resize(img.rgba.size());
     const size_t row = size_t(m_width) * 4;
     for (int y = 0; y < m_height; ++y)  // bottom row first
         std::memcpy(&m_texels[size_t(y) * row], &img.rgba[size_t(m_height - 1 - y) * row], row * sizeof(float));
@@ -227,8 +233,13 @@ kdTexture* kdTextureMgr::adopt(kdTexture* t, const char* name)
 {
     if (!t)
         return nullptr;
-    t->m_name = name ? name : "";
-    m_textures.push_back(t);
+    try {
+        t->m_name = name ? name : "";
+        m_textures.push_back(t);
+    } catch (const std::bad_alloc&) {
+        delete t;
+        return nullptr;
+    }
     return t;
 }
 
@@ -248,7 +259,10 @@ kdTexture* kdTextureMgr::createTexture2DFromFile(const char* path, int pixelForm
     kdTexture* tex = adopt(new (std::nothrow) kdTexture(), path);
     if (!tex)
         return nullptr;
-    tex->m_data.setFromImage(img);
+    if (!tex->m_data.setFromImage(img)) {
+        destroyTexture(tex);
+        return nullptr;
+    }
     tex->m_data.setPixelFormat(pixelFormat);
     return tex;
 }
@@ -264,7 +278,10 @@ kdTexture* kdTextureMgr::createTexture2DFromMemory(const char* name, const void*
     kdTexture* tex = adopt(new (std::nothrow) kdTexture(), name);
     if (!tex)
         return nullptr;
-    tex->m_data.setFromImage(img);
+    if (!tex->m_data.setFromImage(img)) {
+        destroyTexture(tex);
+        return nullptr;
+    }
     tex->m_data.setPixelFormat(pixelFormat);
     return tex;
 }
@@ -276,7 +293,13 @@ kdCubeMap* kdTextureMgr::createCubeMap(const char* name, const kdImage faces[6])
         return nullptr;
     for (int f = 0; f < 6; ++f) {
         // Cube faces go up rows top to bottom (the cube-map convention).
-        kdImage flipped = faces[f];
+        kdImage flipped;
+        try {
+            flipped = faces[f];
+        } catch (const std::bad_alloc&) {
+            delete cube;
+            return nullptr;
+        }
         flipped.flipVertical();
         if (!cube->m_faces[f].setFromImage(flipped)) {
             delete cube;

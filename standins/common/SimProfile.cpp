@@ -1,6 +1,7 @@
 #include "SimProfile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -210,7 +211,10 @@ const Profile& profile() {
         first = false;
         loadedPath = path;
         p = Profile();
-        if (!path.empty()) p.loadFile(path);
+        // A profile that cannot be read simulates nothing; say why, once
+        // per file, with the line at fault.
+        if (!path.empty() && !p.loadFile(path))
+            std::fprintf(stderr, "QUARVEL_SIM_PROFILE %s: %s\n", path.c_str(), p.error.c_str());
     }
     return p;
 }

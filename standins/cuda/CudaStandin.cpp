@@ -83,6 +83,9 @@ extern "C" {
 
 CUresult CUDA_CALL cuInit(unsigned int flags) {
     if (flags != 0) return CUDA_ERROR_INVALID_VALUE;
+    // A hanging driver: the first call does not come back for this long.
+    const long long delay = cuda()->integer("init_delay_ms", 0);
+    if (delay > 0) Sleep(static_cast<DWORD>(delay < 600000 ? delay : 600000));
     const CUresult r = static_cast<CUresult>(cuda()->integer("init_result", 0));
     g_initialised = r == CUDA_SUCCESS;
     return r;

@@ -1,11 +1,11 @@
-// pages_preview.exe: shows the viewer's six tab pages the way the main window
+// pages_preview.exe: shows the viewer's seven tab pages the way the main window
 // holds them (each page a child of a 252 x 258 dialog-unit tab control, moved
 // to (0, 20) and sized to the client area minus 4), with every value field
 // filled with a long, realistic sample text, so that their layout can be
 // looked at and checked without the rest of the viewer.
 //
 //   pages_preview.exe [--only DIALOG_ID] [--empty] [--close-after MS]
-//       the six pages side by side (or only one); --empty leaves the fields
+//       the seven pages side by side (or only one); --empty leaves the fields
 //       as the resources have them; --close-after ends the program after MS ms.
 //   pages_preview.exe --check [--out FILE]
 //       lays the pages out the same way, prints one line per layout fault
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "quarvel_pages_ids.h"
+#include "quarvel_vulkan_ids.h"
 
 namespace {
 
@@ -35,10 +36,11 @@ struct Page {
 // In the order the main window creates them.
 const Page kPages[] = {
     {IDD_ADAPTER_PAGE, L"GPU", 0},   {IDD_OPENGL_PAGE, L"OpenGL", 1},
-    {IDD_TOOLS_PAGE, L"Tools", 4},   {IDD_CUDA_PAGE, L"CUDA", 2},
-    {IDD_OPENCL_PAGE, L"OpenCL", 3}, {IDD_ABOUT_PAGE, L"About", 5},
+    {IDD_TOOLS_PAGE, L"Tools", 5},   {IDD_CUDA_PAGE, L"CUDA", 2},
+    {IDD_OPENCL_PAGE, L"OpenCL", 3}, {IDD_VULKAN_PAGE, L"Vulkan", 4},
+    {IDD_ABOUT_PAGE, L"About", 6},
 };
-const wchar_t* const kTabTexts[] = {L"GPU", L"OpenGL", L"CUDA", L"OpenCL", L"Tools", L"About"};
+const wchar_t* const kTabTexts[] = {L"GPU", L"OpenGL", L"CUDA", L"OpenCL", L"Vulkan", L"Tools", L"About"};
 
 struct Sample {
     int dialogId;
@@ -73,6 +75,24 @@ const Sample kSamples[] = {
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_MEM_LOAD, L"100.0%"},
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_MCU_LOAD, L"100.0%"},
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_VCORE, L"1.138V"},
+    {IDD_ADAPTER_PAGE, IDC_ADAPTER_VULKAN, L"1.3.260 - NVIDIA GeForce RTX 4090"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_DEVICE_COUNT, L"Number of Vulkan devices: 2"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_INSTANCE, L"1.3.261 - 22 extensions, 12 layers"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_NAME, L"NVIDIA GeForce RTX 4090"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_TYPE, L"Integrated GPU"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_API, L"1.3.260"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_DRIVER, L"537.113.0.0"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_FEATURES, L"54 of 55"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_DRIVER_INFO, L"NVIDIA - 537.13"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_VENDOR, L"0x10005 (Mesa)"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_DEVICE_ID, L"0x2684"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_HEAPS, L"3 heaps: 24402 MB local, 32676 MB other"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_QUEUES, L"5 families, 27 queues (16 graphics, 24 compute)"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_EXTENSIONS, L"215"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_SHARED_MEM, L"48 KB"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_IMAGE, L"32768 / 16384"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_WORK_GROUPS, L"2147483647 x 65535 x 65535"},
+    {IDD_VULKAN_PAGE, IDC_VULKAN_WORK_GROUP_SIZE, L"1024 x 1024 x 64 (1024 invocations)"},
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_FAN, L"100% / 3500RPM"},
     {IDD_OPENGL_PAGE, IDC_OPENGL_RENDERER, L"GeForce GTX 480/PCI/SSE2"},
     {IDD_OPENGL_PAGE, IDC_OPENGL_VERSION, L"4.1.0 NVIDIA 266.58"},

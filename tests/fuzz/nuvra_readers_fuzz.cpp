@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzRng.h"
 #include "NuvraFixtures.h"
 #include "nuvra/kd3dsReader.h"
 #include "nuvra/kdRgbeReader.h"
@@ -63,15 +64,7 @@ void checkRgbe(const uint8_t* data, size_t size)
             if (f.width != f.height || f.rgba.size() != size_t(f.width) * f.height * 4) fail("cross face size");
 }
 
-struct Rng {
-    uint64_t s;
-    uint32_t next()
-    {
-        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        return uint32_t(s >> 33);
-    }
-    uint32_t below(uint32_t n) { return n ? next() % n : 0; }
-};
+using Rng = FuzzRng;
 
 Bytes mutate(const Bytes& in, Rng& rng, const Bytes& other)
 {

@@ -17,7 +17,7 @@ FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all 
        -I "$ROOT/nuvra/include" -I "$ROOT/tests/support")
 # One object per source, rebuilt when the source or any header is newer, two
 # at a time (the image decoder is the slow one).
-newest_header=$(ls -t "$ROOT"/nuvra/include/nuvra/*.h "$ROOT/tests/support/NuvraFixtures.h" | head -1)
+newest_header=$(ls -t "$ROOT"/nuvra/include/nuvra/*.h "$ROOT/tests/support/NuvraFixtures.h" "$ROOT/tests/support/FuzzRng.h" | head -1)
 objects=()
 pids=()
 for src in "${SOURCES[@]}"; do

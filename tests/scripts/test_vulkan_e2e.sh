@@ -218,11 +218,19 @@ for where, got in [("details", lines), ("report", report)]:
 # ---- the page and the adapter row
 page = dict(l.rstrip("\n").split("=", 1) for l in open(f"{work}/page.txt") if "=" in l)
 mb = lambda n: n >> 20
+local = sum(s for s, is_local in heaps if is_local)
+other = sum(s for s, is_local in heaps if not is_local)
+parts = ([f"{mb(local)} MB local"] if local else []) + ([f"{mb(other)} MB other"] if other else [])
+heaps_text = f"{len(heaps)} {'heap' if len(heaps) == 1 else 'heaps'}" + (": " + ", ".join(parts) if parts else "")
+total = sum(n for n, _ in queues)
+graphics = sum(n for n, f in queues if "GRAPHICS" in f.split(" | "))
+compute = sum(n for n, f in queues if "COMPUTE" in f.split(" | "))
+queues_text = (f"{len(queues)} {'family' if len(queues) == 1 else 'families'}, {total} "
+               f"{'queue' if total == 1 else 'queues'} ({graphics} graphics, {compute} compute)")
 for key, expected in [
         ("text.1300", "Number of Vulkan devices: 1"), ("text.1308", name), ("text.1310", TYPES[type_name]),
         ("text.1312", api_version), ("text.1314", driver_version), ("text.1320", device_id),
-        ("text.1322", ", ".join(f"{mb(s)} MB (DEVICE_LOCAL)" if local else f"{mb(s)} MB" for s, local in heaps)),
-        ("text.1324", "; ".join(f"{n} x {f}" for n, f in queues)),
+        ("text.1322", heaps_text), ("text.1324", queues_text),
         ("text.1326", str(expected_ext_count)),
         ("text.1330", f"{limits['maxImageDimension2D']} / {limits['maxImageDimension3D']}"),
         ("text.1332", limit_text("", limits["maxComputeWorkGroupCount"])),

@@ -511,42 +511,19 @@ TEST_F(ClSetupWithFakeRuntime, DemoStartFailuresAndTheirMessages)
     EXPECT_TRUE(closeApp);
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0], "OpenCL GPU context creation failed (CL error = -6). Bye...");
-}
 
-TEST_F(ClSetupWithFakeRuntime, ARefusedQueueIsAFailedContext)
-{
-    g_cl.queueError = CL_OUT_OF_HOST_MEMORY;
-    ClSession session;
-    session.deviceType = kClDeviceTypeGpu;
-    session.platform = fakePlatform(0);
-    session.device = fakeDevice(0, 0);
-    cl_int error = 0;
-    EXPECT_FALSE(createContextAndQueue(session, &error));
-    EXPECT_EQ(error, CL_OUT_OF_HOST_MEMORY);
-    EXPECT_EQ(session.context, nullptr);
-    EXPECT_EQ(session.queue, nullptr);
-    EXPECT_EQ(g_cl.releasedContexts, 1);  // the context made before is released
-
-    // a demo start: the context message, nothing built, everything released
-    g_cl.releasedContexts = 0;
-    DemoSlot slot;
-    slot.fromCommandLine = true;
-    ClSession demo;
-    demo.deviceType = kClDeviceTypeGpu;
-    ClDemoStart start;
-    start.builtinSource = "__kernel void k() {}";
-    start.kernelName = "k";
-    start.errorTestName = "CL_Particles(kernel ERROR)";
-    bool closeApp = false;
-    EXPECT_FALSE(clDemoStart(slot, start, demo, &closeApp));
-    EXPECT_TRUE(closeApp);
+    // the context is made, its queue refused: no build, the context released
+    g_errors.clear();
+    g_cl.contextError = 0;
+    g_cl.queueError = -5;
+    ClSession noQueue;
+    noQueue.deviceType = kClDeviceTypeGpu;
+    EXPECT_FALSE(clDemoStart(slot, start, noQueue, &closeApp));
     ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0], "OpenCL GPU context creation failed (CL error = -6). Bye...");
-    EXPECT_EQ(g_cl.contexts, 2);
-    EXPECT_EQ(g_cl.releasedContexts, 1);
+    EXPECT_EQ(g_errors[0], "OpenCL GPU command queue creation failed (CL error = -5). Bye...");
     EXPECT_EQ(g_cl.programs, 0);
-    EXPECT_EQ(demo.context, nullptr);
-    EXPECT_EQ(GetFileAttributesA("bench_result.csv"), INVALID_FILE_ATTRIBUTES);  // no row for a context failure
+    EXPECT_EQ(g_cl.releasedContexts, g_cl.contexts);
+    EXPECT_EQ(noQueue.context, nullptr);
 }
 
 TEST_F(ClSetupWithFakeRuntime, KernelFilesAreReadUpToOneMebibyte)

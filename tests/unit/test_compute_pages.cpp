@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -355,6 +356,36 @@ ClPlatformInfo namedPlatform(const char* name, std::initializer_list<uint64_t> t
 }
 
 } // namespace
+
+// No platform at all: the count says so and every platform and device
+// control, the details button among them, is disabled and empty. The page
+// fills itself once per process, so this runs in a process of its own.
+TEST(OpenClPageDialog, ZeroPlatformsDisableThePage) {
+    EXPECT_EXIT(
+        {
+            setClInventory({});
+            DialogTemplate t;
+            for (int id : {1183, 1194, 1237, 1238}) t.add(0x0085, id, CBS_DROPDOWNLIST | WS_VSCROLL);
+            for (int id : {1186, 1188, 1195, 1199, 1209}) t.add(0x0081, id, ES_READONLY);
+            t.add(0x0080, 1144, BS_PUSHBUTTON);
+            HWND page = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t.get(), nullptr, openClPageProc, 0);
+            int faults = page ? 0 : 1;
+            const auto fault = [&](const char* what, int id) {
+                std::fprintf(stderr, "%s %d\n", what, id);
+                ++faults;
+            };
+            if (page && textOf(page, 1186) != "Number of CL platforms: 0") fault("count text", 1186);
+            if (page && !IsWindowEnabled(GetDlgItem(page, 1186))) fault("disabled", 1186);
+            for (int id : {1183, 1188, 1194, 1195, 1199, 1209, 1144, 1237, 1238})
+                if (page && IsWindowEnabled(GetDlgItem(page, id))) fault("enabled", id);
+            for (int id : {1183, 1194, 1237, 1238})
+                if (page && itemCount(page, id) != 0) fault("items in", id);
+            for (int id : {1188, 1195, 1199, 1209})
+                if (page && !textOf(page, id).empty()) fault("text in", id);
+            std::exit(faults);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(OpenClPageDialog, PlatformChoiceRefillsDevicesAndIndexBoxesAndSetsTheDemoPlatform) {
     setClInventory({namedPlatform("NV", {4, 5}), namedPlatform("AMD", {4, 4, 2}), namedPlatform("Empty", {})});

@@ -362,14 +362,31 @@ PixelFormatAttribs msFormat(int samples)
 
 TEST(MultisampleChoice, ExactCountElseLargestFirstOfEquals)
 {
-    std::vector<PixelFormatAttribs> f = {msFormat(0), msFormat(2), msFormat(4), msFormat(8)};
-    EXPECT_EQ(chooseMultisampleFormat(f.data(), 4, 4), 3);
-    EXPECT_EQ(chooseMultisampleFormat(f.data(), 4, 6), 4);
-    EXPECT_EQ(chooseMultisampleFormat(f.data(), 4, 2), 2);
-    EXPECT_EQ(chooseMultisampleFormat(f.data(), 4, 16), 4);
-    // first of equals
-    std::vector<PixelFormatAttribs> twins = {msFormat(8), msFormat(8)};
-    EXPECT_EQ(chooseMultisampleFormat(twins.data(), 2, 16), 1);
+    // Sample counts of the qualifying formats 1..n, the count asked for, the
+    // format chosen: an exact count wins wherever it stands, else the first
+    // of the largest.
+    const struct {
+        std::vector<int> samples;
+        int request;
+        int expected;
+    } cases[] = {
+        {{0, 2, 4, 8}, 4, 3},
+        {{0, 2, 4, 8}, 6, 4},
+        {{0, 2, 4, 8}, 2, 2},
+        {{0, 2, 4, 8}, 16, 4},
+        {{8, 4}, 4, 2},  // descending: the exact count, not the larger one before it
+        {{8, 4, 2}, 2, 3},
+        {{16, 8, 4}, 6, 1},
+        {{8, 8}, 16, 1},  // first of equals
+        {{4, 8, 4}, 4, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<PixelFormatAttribs> f;
+        for (int n : c.samples)
+            f.push_back(msFormat(n));
+        EXPECT_EQ(chooseMultisampleFormat(f.data(), static_cast<int>(f.size()), c.request), c.expected)
+            << "request " << c.request << " among " << c.samples.size() << " formats, first " << c.samples[0];
+    }
     // formats that miss one condition never qualify
     std::vector<PixelFormatAttribs> bad(8, msFormat(16));
     bad[0].supportOpenGl = 0;

@@ -1,7 +1,9 @@
 // The launcher, the demo window and the thread contract with real windows and
 // threads, and the three raw-OpenGL demos on the machine's OpenGL (under
-// Wine: Mesa's llvmpipe), each in a window of its own made by this test.
+// Wine: Mesa's llvmpipe), each in a window of its own made by this test;
+// last, two OpenGL 2 demos side by side on the engine the viewer starts.
 #include <windows.h>
+#include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "MessageBoxes.h"
+#include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "demos/framework/BenchmarkLog.h"
 #include "demos/framework/DemoCatalogue.h"
@@ -22,7 +25,12 @@
 #include "demos/framework/DemoThread.h"
 #include "demos/framework/GlHelpers.h"
 #include "demos/framework/GlWindow.h"
+#include "demos/gl2/FurDemo.h"
+#include "demos/gl2/Gl2DemoCommon.h"
+#include "demos/gl2/Gl2DemoFacts.h"
+#include "demos/gl2/ToonDemo.h"
 #include "demos/gl34/Gl34Demos.h"
+#include "nuvra/Nuvra.h"
 #include "inventory/ClInventory.h"
 
 using namespace quarvel;
@@ -270,6 +278,10 @@ TEST_F(DemoThreads, EscapeStopsOneDemoWhileAnotherRuns)
     EXPECT_STREQ(caption, "Quarvel - GL 3.x - Illuminated Torus - Initialization in progress...");
     PostMessageA(a, WM_CHAR, 27, 0);
     ASSERT_TRUE(pumpUntil([&] { return slotEnded(*demoSlot(2)); }, 5000));
+    // The destroyed window's handle is gone from its slot: a new window that
+    // gets the same value later is no one's demo window.
+    EXPECT_EQ(demoSlot(2)->window.load(), nullptr);
+    EXPECT_EQ(demoSlot(3)->window.load(), b);
     EXPECT_TRUE(IsWindow(b));
     EXPECT_NE(demoSlot(3)->threadHandle, nullptr);
     EXPECT_EQ(WaitForSingleObject(demoSlot(3)->threadHandle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -457,3 +469,84 @@ TEST(GlWindowSearch, ContextVersionsAndTheTessellationStages)
 }
 
 } // namespace
+
+// ------------------------------------------------- OpenGL 2 demos side by side
+
+namespace {
+
+// Width of GL texture `id` in the objects the render windows share, read
+// through a window of the test's own under the demo lock (0: no texture).
+int sharedTextureWidth(unsigned id)
+{
+    using namespace Kalidor_nsp;
+    EnterCriticalSection(demoLock());
+    HWND wnd = CreateWindowExA(0, "STATIC", "probe", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    kdRenderer* r = kdRenderer::getInstance();
+    kdRenderWindow* probe = r->createRenderWindow(wnd, 16, 16, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
+    GLint width = 0;
+    if (probe && glIsTexture(id)) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (probe)
+        r->destroyRenderWindow(probe);
+    DestroyWindow(wnd);
+    LeaveCriticalSection(demoLock());
+    return width;
+}
+
+}  // namespace
+
+// Fur, closed; the toon demo started; fur again beside it: the fur demo's
+// textures of its first run are gone with that run, and its second start
+// deletes nothing of the toon's (its logo keeps its picture).
+TEST_F(DemoThreads, FurRestartLeavesTheOtherRunningDemosTexturesAlone)
+{
+    EXPECT_FALSE(Gl2EngineFacts().hasCapability(25));  // no engine yet: no facts
+    createDemoLock();  // the OpenGL 2 demos draw under it
+    // The engine as the viewer starts it (its OpenGL probe included).
+    ASSERT_TRUE(Pelicor::getInstance()->init(0, 0, 64, 64, startupSettings().glMajor, startupSettings().glMinor));
+    ASSERT_TRUE(Gl2EngineFacts().hasCapability(25)) << "no OpenGL 2.0 on this machine";
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    *strrchr(exe, '\\') = 0;
+    snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s\\", exe);
+    DemoSlot& fur = *demoSlot(glDemoSlotNumber(3));
+    DemoSlot& toon = *demoSlot(glDemoSlotNumber(9));
+    auto start = [&](DemoSlot& slot, int glIndex, DemoThreadRoutine routine) {
+        HWND window = nullptr;
+        EXPECT_TRUE(launchDemo(nullptr, slot, glIndex, routine, &window, false));
+        EXPECT_TRUE(pumpUntil([&] { return slot.windowReady.load() == 1 || slotEnded(slot); }, 60000));
+        pumpUntil([] { return false; }, 300);  // a few frames
+        return window;
+    };
+
+    HWND first = start(fur, 3, furDemoThread);
+    ASSERT_EQ(fur.windowReady.load(), 1) << (g_errors.empty() ? "" : g_errors[0]);
+    PostMessageA(first, WM_CHAR, 27, 0);
+    ASSERT_TRUE(pumpUntil([&] { return slotEnded(fur); }, 20000));
+    char shell[64], color[MAX_PATH];
+    snprintf(shell, sizeof shell, "FurShellTex9_%d", fur.demoId);
+    gl2MediaPath("media/textures/fur_color.jpg", color, sizeof color);
+    for (const char* name : {shell, color})
+        EXPECT_EQ(Kalidor_nsp::kdTextureMgr::getInstance()->getTextureByName(name), nullptr) << name << " outlived its run";
+
+    HWND toonWindow = start(toon, 9, toonDemoThread);
+    ASSERT_EQ(toon.windowReady.load(), 1);
+    const Gl2DemoObjects* toonData = static_cast<const Gl2DemoObjects*>(toon.demoData);
+    ASSERT_TRUE(toonData && toonData->logoTexture);
+    const unsigned logo = toonData->logoTexture->getGlId();
+    const int logoWidth = sharedTextureWidth(logo);
+    ASSERT_GT(logoWidth, 0);
+
+    HWND second = start(fur, 3, furDemoThread);
+    ASSERT_EQ(fur.windowReady.load(), 1);
+    EXPECT_EQ(sharedTextureWidth(logo), logoWidth) << "the toon's logo texture was deleted or replaced";
+    EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+    PostMessageA(second, WM_CHAR, 27, 0);
+    PostMessageA(toonWindow, WM_CHAR, 27, 0);
+    EXPECT_TRUE(pumpUntil([&] { return slotEnded(fur) && slotEnded(toon); }, 20000));
+    Pelicor::getInstance()->shutdown();
+}

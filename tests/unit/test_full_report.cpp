@@ -1268,31 +1268,6 @@ TEST(XmlExportFile, HeaderBodyFooterWithCrLf)
     EXPECT_EQ(count(bytes, "\n"), count(bytes, "\r\n"));
 }
 
-TEST(HeadlessExport, OptionsWithPlainAndQuotedNames)
-{
-    struct Case {
-        const char* commandLine;
-        const char* report;
-        const char* xml;
-    } cases[] = {
-        {"", "", ""},
-        {"/export_report=out.txt", "out.txt", ""},
-        {"/export_xml=C:\\tmp\\r.xml /gl32", "", "C:\\tmp\\r.xml"},
-        {"/export_report=a.txt /export_xml=b.xml", "a.txt", "b.xml"},
-        {"/export_xml=\"C:\\my files\\r.xml\" /export_report=\"D:\\x y\\z.txt\"", "D:\\x y\\z.txt",
-         "C:\\my files\\r.xml"},
-        {"\"/export_xml=C:\\my files\\r.xml\" /gl30", "", "C:\\my files\\r.xml"},
-        {"/export_xml=", "", ""},
-    };
-    for (const Case& c : cases) {
-        const HeadlessExport h = parseHeadlessExport(c.commandLine);
-        EXPECT_STREQ(h.reportPath, c.report) << c.commandLine;
-        EXPECT_STREQ(h.xmlPath, c.xml) << c.commandLine;
-        EXPECT_EQ(h.requested(), c.report[0] || c.xml[0]) << c.commandLine;
-    }
-    EXPECT_FALSE(parseHeadlessExport(nullptr).requested());
-}
-
 TEST(ReportHelpers, DriverKeyGuidAndTypeWords)
 {
     char guid[256];

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <windows.h>
+#include <GL/glew.h>
 
 #include "demos/gl2/HdrDofDemo.h"
 #include "demos/gl2/InstancingDemo.h"
@@ -52,16 +53,19 @@ TEST(Instancing, BatchSizeAndRenderCalls)
     const struct {
         int maxComponents, vendor, perDraw, calls;
     } cases[] = {
-        {4096, 1, 400, 25},  {1024, 1, 128, 79},   {4096, 2, 64, 157},  {16384, 5, 400, 25},
-        {8, 5, 1, 10000},    {7, 5, 1, 10000},     {0, 2, 1, 10000},    {-4, 1, 1, 10000},
+        // G = (M - 64) / 8 capped at 400 (64 for vendor code 2), at least 1.
+        {4096, 1, 400, 25},  {1024, 1, 120, 84},   {4096, 2, 64, 157},  {16384, 5, 400, 25},
+        {3264, 1, 400, 25},  {3263, 1, 399, 26},   {576, 2, 64, 157},   {575, 2, 63, 159},
+        {72, 5, 1, 10000},   {71, 5, 1, 10000},    {8, 5, 1, 10000},    {0, 2, 1, 10000},
+        {-4, 1, 1, 10000},
     };
     for (const auto& c : cases) {
         const int g = giInstancesPerDraw(c.maxComponents, c.vendor);
         EXPECT_EQ(g, c.perDraw) << "M=" << c.maxComponents << " vendor " << c.vendor;
         EXPECT_EQ(giBatchCount(g), c.calls) << "M=" << c.maxComponents;
     }
-    // M = 1024: the last of the 79 batches holds 16 asteroids.
-    EXPECT_EQ(kAsteroidCount - (giBatchCount(128) - 1) * 128, 16);
+    // M = 1024: the last of the 84 batches holds 40 asteroids.
+    EXPECT_EQ(kAsteroidCount - (giBatchCount(120) - 1) * 120, 40);
     EXPECT_EQ(giBatchCount(0), 10000);  // never a division by zero
 }
 
@@ -229,22 +233,38 @@ TEST(HdrDof, SettingsTapsAndPyramid)
     }
 }
 
+// A small window with a render window current on it.
+class InstancingOnLlvmpipe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GiShaderTest";
+        RegisterClassA(&wc);
+        wnd = CreateWindowA("GiShaderTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
+        win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, Kalidor_nsp::KD_DOUBLE_BUFFER, Kalidor_nsp::KD_WINDOWED, 0);
+        ASSERT_NE(win, nullptr);
+    }
+    void TearDown() override
+    {
+        if (win)
+            r->destroyRenderWindow(win);
+        DestroyWindow(wnd);
+    }
+    HWND wnd = nullptr;
+    Kalidor_nsp::kdRenderer* r = Kalidor_nsp::kdRenderer::getInstance();
+    Kalidor_nsp::kdRenderWindow* win = nullptr;
+};
+
 // On a real context (Wine's WGL on llvmpipe): the instancing stage ends up
 // compiled and linked for every vendor code, also where the vendor's own
 // variant is rejected (no version line and gl_InstanceID: GLSL 1.10 has no
 // instance id), and nothing is reported then.
-TEST(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
+TEST_F(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
 {
     using namespace Kalidor_nsp;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GiShaderTest";
-    RegisterClassA(&wc);
-    HWND wnd = CreateWindowA("GiShaderTest", "gi", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, wc.hInstance, nullptr);
-    kdRenderer* r = kdRenderer::getInstance();
-    kdRenderWindow* win = r->createRenderWindow(wnd, 32, 32, 32, 24, 8, 0, KD_DOUBLE_BUFFER, KD_WINDOWED, 0);
-    ASSERT_NE(win, nullptr);
     kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
 
     // The vendor-2 variant alone is refused by this driver ...
@@ -277,6 +297,67 @@ TEST(InstancingOnLlvmpipe, AVariantTheDriverTakesIsPicked)
     ASSERT_EQ(err.noteCount, 1);
     EXPECT_EQ(std::string(err.notes[0]).rfind("[Broken] Vertex Shader Error: ", 0), 0u) << err.notes[0];
     EXPECT_EQ(gm->getGPUShaderByName("Broken"), nullptr);
-    r->destroyRenderWindow(win);
-    DestroyWindow(wnd);
+}
+
+namespace {
+
+// Components the bound program's active uniforms named in `names` take (the
+// built-in ones as the driver reports them), from the driver's own list.
+int activeComponents(std::initializer_list<const char*> names, int* positionEntries)
+{
+    GLint program = 0, count = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetProgramiv(static_cast<GLuint>(program), GL_ACTIVE_UNIFORMS, &count);
+    int total = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char name[128] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(static_cast<GLuint>(program), static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        bool wanted = false;
+        for (const char* n : names)
+            wanted = wanted || std::strncmp(name, n, std::strlen(n)) == 0;
+        if (!wanted)
+            continue;
+        int components = 0;
+        switch (type) {
+        case GL_FLOAT: components = 1; break;
+        case GL_FLOAT_VEC4: components = 4; break;
+        case GL_FLOAT_MAT3: components = 9; break;
+        case GL_FLOAT_MAT4: components = 16; break;
+        default: ADD_FAILURE() << "unexpected type of " << name;
+        }
+        if (std::strncmp(name, "position", 8) == 0)
+            *positionEntries = size;
+        total += size * components;
+    }
+    return total;
+}
+
+}  // namespace
+
+// A driver with M = 1024 vertex uniform components: the arrays sized for it
+// leave room for the view matrix, the light positions and the built-in
+// matrices of the vertex stage, and the program links with G entries.
+TEST_F(InstancingOnLlvmpipe, SmallUniformBudgetStillLinks)
+{
+    using namespace Kalidor_nsp;
+    const int budget = 1024;
+    for (int vendor : {KD_VENDOR_NVIDIA, KD_VENDOR_OTHER}) {
+        Gl2Error err;
+        const int g = giInstancesPerDraw(budget, vendor);
+        kdGPUShader* s = giCreateInstancingShader(vendor, g, err);
+        ASSERT_NE(s, nullptr) << (err.noteCount ? err.notes[0] : "");
+        ASSERT_TRUE(gl2BindEffectShader(s, err)) << err.notes[0];
+        int entries = 0;
+        // Everything the vertex stage reads: the two arrays, the view matrix,
+        // the light positions and the built-in projection matrix.
+        const int used = activeComponents({"position", "rotation", "ViewMat4x4", "light_position", "gl_"}, &entries);
+        EXPECT_EQ(entries, g);
+        EXPECT_GE(used, 8 * g + 16 + 8);
+        EXPECT_LE(used, budget) << "G=" << g << " leaves no room for the stage's other uniforms";
+        s->unbind();
+        kdGPUShaderMgr::getInstance()->destroyGPUShader(s);
+    }
 }

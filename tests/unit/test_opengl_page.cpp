@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include "DriverText.h"
 #include "pages/ExtensionDatabase.h"
 #include "pages/ExtensionListFill.h"
+#include "pages/ExtensionWindows.h"
 #include "pages/OpenGlPageFill.h"
+#include "quarvel_glext_ids.h"
 
 using namespace quarvel;
 
@@ -424,4 +429,54 @@ TEST(ExtensionList, ItemsInBothModes) {
     none.extensions.clear();
     EXPECT_TRUE(extensionListItems(none, false).empty());
     EXPECT_EQ(extensionCountLabel(0), "Number of Extensions: 0");
+}
+
+// The list window under a plain message loop (the main dialog's runs none
+// for it): Tab moves the focus, Esc and Enter hide it as in any dialog; when
+// its owner is destroyed its handle goes too, so shutdown destroys nothing
+// twice. The dialog resource is linked into this test.
+TEST(ExtensionListWindow, DialogKeysAndHandleGoneWithTheOwner) {
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    };
+    const auto press = [&](HWND target, WPARAM key) {
+        PostMessageA(target, WM_KEYDOWN, key, 1);
+        PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+        pump();
+    };
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    showExtensionsListWindow(owner, "270.61");
+    HWND list = extensionsListWindow();
+    ASSERT_NE(list, nullptr);
+    pump();
+    ASSERT_TRUE(IsWindowVisible(list));
+    char driver[64] = {};
+    GetDlgItemTextA(list, IDC_GLEXT_DRIVER, driver, sizeof driver);
+    EXPECT_STREQ(driver, "Drivers Version: 270.61");
+
+    HWND box = GetDlgItem(list, IDC_GLEXT_LIST);
+    SetFocus(box);
+    ASSERT_EQ(GetFocus(), box);
+    press(box, VK_TAB);
+    EXPECT_NE(GetFocus(), box) << "Tab left the focus on the list";
+    EXPECT_TRUE(IsChild(list, GetFocus()));
+    press(GetFocus(), VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(list)) << "Esc did not hide the window";
+
+    showExtensionsListWindow(owner, "270.61");
+    EXPECT_EQ(extensionsListWindow(), list);  // the same window again
+    pump();
+    SetFocus(box);
+    press(box, VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(list)) << "Enter did not hide the window";
+
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(extensionsListWindow(), nullptr);
+    destroyExtensionsListWindow();  // nothing left: no call on a dead handle
 }

@@ -241,17 +241,6 @@ TEST(AdapterPage, GroupCaptions)
     }
 }
 
-TEST(AdapterPage, DriverText)
-{
-    char out[256];
-    formatDriverText(out, sizeof out, 1, "266.58", "01-18-2011", 26658, "r266_51", "ignored");
-    EXPECT_STREQ(out, "266.58 (01-18-2011), R266.58 (branch: r266_51)");
-    formatDriverText(out, sizeof out, 2, "8.801", "01-01-2011", 0, "", "ATI Radeon HD 5800 Series");
-    EXPECT_STREQ(out, "ATI Radeon HD 5800 Series");
-    formatDriverText(out, sizeof out, 0, nullptr, nullptr, 0, nullptr, nullptr);
-    EXPECT_STREQ(out, "");
-}
-
 TEST(AdapterPage, FanForms)
 {
     struct Case {

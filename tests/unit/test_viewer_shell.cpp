@@ -17,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "CpuSpeed.h"
+#include "StartupProbes.h"
 #include "Pelicor.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
@@ -94,6 +95,14 @@ TEST(ViewerCommandLine, EveryRuleAndEdgeCase)
         {"/demo_win_height=-20", [&] { return d.windowHeight; }, 1},
         {"/demo_win_height=2000000000", [&] { return d.windowHeight; }, kLargestDemoWindowSize},
         {"/demo_win_width=abc", [&] { return d.windowWidth; }, 600},
+        // integers beyond the int range are failed conversions: the setting stays
+        {"/bench_duration=99999999999", [&] { return d.benchDurationMs; }, 0},
+        {"/bench_duration=2147483647", [&] { return d.benchDurationMs; }, 2147483647},
+        {"/demo_win_width=99999999999", [&] { return d.windowWidth; }, 600},
+        {"/demo_msaa=-2147483649", [&] { return d.msaaSamples; }, 0},
+        {"/demo_msaa=-2147483648", [&] { return d.msaaSamples; }, -2147483648.0},
+        {"/cl_particles_cpu=4294967296", [&] { return c.particlesCpu; }, 1000000},
+        {"/cl_device_index=99999999999", [&] { return c.hasDeviceIndexOverride.load(); }, 0},
         // the device-index override counts only with a value
         {"/cl_device_index=2", [&] { return c.deviceIndexOverride.load(); }, 2},
         {"/cl_device_index=2", [&] { return c.hasDeviceIndexOverride.load(); }, 1},
@@ -142,7 +151,8 @@ TEST(ViewerCommandLine, TableOrder)
         "/cl_kernel_workload_sin_do_check", "/cl_demo_native_sin_disabled",
         "/cl_demo_explicit_workgroup_size_disabled", "/cl_kernel_workload_mad=", "/cl_demo_use_local_mem",
         "/cl_particles_gpu=", "/cl_particles_cpu=", "/cl_particles_sin", "/cl_julia_not_animated",
-        "/cl_julia_rtt_size=", "/disable_cl_support", "/disable_vulkan_support", "/update_server="};
+        "/cl_julia_rtt_size=", "/disable_cl_support", "/disable_vulkan_support", "/update_server=",
+        "/export_report=", "/export_xml="};
     size_t count = 0;
     const CommandLineOption* table = commandLineOptions(&count);
     ASSERT_EQ(count, sizeof expected / sizeof expected[0]);
@@ -167,6 +177,38 @@ TEST(ViewerCommandLine, StartOptionsSetOneFlagEach)
     }
 }
 
+// The headless export's file names: up to a blank, or quoted (the option's
+// value or the whole option); a name longer than a path is no name.
+TEST(ViewerCommandLine, ExportFileNamesPlainAndQuoted)
+{
+    const std::string tooLong = "/export_xml=" + std::string(300, 'x');
+    const struct {
+        const char* commandLine;
+        const char* report;
+        const char* xml;
+    } cases[] = {
+        {"", "", ""},
+        {"/export_report=out.txt", "out.txt", ""},
+        {"/export_xml=C:\\tmp\\r.xml /gl32", "", "C:\\tmp\\r.xml"},
+        {"/export_report=a.txt /export_xml=b.xml", "a.txt", "b.xml"},
+        {"/export_report=a.txt\t/gl30", "a.txt", ""},
+        {"/export_xml=\"C:\\my files\\r.xml\" /export_report=\"D:\\x y\\z.txt\"", "D:\\x y\\z.txt",
+         "C:\\my files\\r.xml"},
+        {"\"/export_xml=C:\\my files\\r.xml\" /gl30", "", "C:\\my files\\r.xml"},
+        {"/export_xml=", "", ""},
+        {tooLong.c_str(), "", ""},
+    };
+    for (const auto& c : cases) {
+        resetSettingsToDefaults();
+        parseCommandLine(c.commandLine);
+        const ViewerStartupSettings& s = startupSettings();
+        EXPECT_STREQ(s.exportReportPath, c.report) << c.commandLine;
+        EXPECT_STREQ(s.exportXmlPath, c.xml) << c.commandLine;
+        EXPECT_EQ(s.headlessExportRequested(), c.report[0] || c.xml[0]) << c.commandLine;
+    }
+    resetSettingsToDefaults();
+}
+
 TEST(ViewerCommandLine, WindowSizeLimitedToLargestViewport)
 {
     resetSettingsToDefaults();
@@ -177,6 +219,23 @@ TEST(ViewerCommandLine, WindowSizeLimitedToLargestViewport)
     limitDemoWindowSize(0);  // no viewport known: unchanged
     EXPECT_EQ(demoSettings().windowWidth, 8192);
     resetSettingsToDefaults();
+}
+
+// ------------------------------------------------------------ tabs
+
+// Tab item parameter -> the dialog resource of the page it shows; parameter
+// 2 is no tab's, and it and any other unknown one show the OpenGL page (131).
+// 7 is the Vulkan page (190).
+TEST(ViewerTabs, ParameterToPage)
+{
+    const struct {
+        LPARAM parameter;
+        int resource;
+    } cases[] = {
+        {0, 130}, {1, 131}, {3, 175}, {4, 179}, {5, 160}, {6, 133}, {7, 190}, {2, 131}, {8, 131}, {-1, 131},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pageResourceForTabParameter(c.parameter), c.resource) << "parameter " << c.parameter;
 }
 
 // ------------------------------------------------------------ message boxes
@@ -388,26 +447,22 @@ TEST(ViewerColours, PageStyleAnswers)
 
 // ------------------------------------------------------------ CPU speed
 
-// The measurement runs beside the caller; the first reader waits for it and
-// every reader gets the same value.
-TEST(ViewerCpuSpeed, WorkerJoinedByFirstReader)
+// Without the start-up probes (nothing started them) the first reader
+// measures on its own thread, once; every later reader gets the same value
+// at once. Checked by order of events, not by the clock: a later reader
+// hands back the stored value and measures nothing again.
+TEST(ViewerCpuSpeed, MeasuredOnceByTheFirstReaderWithoutProbes)
 {
     Pelicor* engine = Pelicor::getInstance();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(engine->init(0, 0, 64, 64, 4, 1));
-    const DWORD start = GetTickCount();
-    startCpuSpeedMeasurement();
-    const DWORD afterStart = GetTickCount();
+    ASSERT_FALSE(startupProbes().started());
+    startupSettings().cpuSpeedMHz = 0;
     const int mhz = viewerCpuSpeedMHz();
-    const DWORD joined = GetTickCount();
-    EXPECT_LT(afterStart - start, 200u);  // starting does not wait
-    EXPECT_GE(joined - start, 900u);      // a second of counting, waited for
     EXPECT_GT(mhz, 100);
     EXPECT_EQ(startupSettings().cpuSpeedMHz, mhz);
-    const DWORD again = GetTickCount();
-    EXPECT_EQ(viewerCpuSpeedMHz(), mhz);
-    EXPECT_LT(GetTickCount() - again, 100u);
-    startCpuSpeedMeasurement();  // already measured: nothing runs again
-    EXPECT_EQ(viewerCpuSpeedMHz(), mhz);
+    startupSettings().cpuSpeedMHz = 12345;
+    EXPECT_EQ(viewerCpuSpeedMHz(), 12345);  // stored: not measured again
+    startupSettings().cpuSpeedMHz = mhz;
     engine->shutdown();
 }

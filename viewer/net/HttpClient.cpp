@@ -167,30 +167,28 @@ bool sendAll(SOCKET s, const char* data, size_t length, int timeoutMs)
     return true;
 }
 
-// Reads until the server closes, the answer is complete, the buffer is full
-// (capacity - 1 bytes) or the time is up. Returns the byte count, or -1 when
-// nothing arrived and the connection failed or timed out.
+// One read for collectAnswer: waits for the socket until the deadline.
+struct SocketReader {
+    SOCKET s;
+    ULONGLONG deadline;
+};
+
+int readSocket(void* context, char* into, int room)
+{
+    SocketReader* r = static_cast<SocketReader*>(context);
+    int left = remainingMs(r->deadline);
+    if (left <= 0 || !waitForSocket(r->s, false, left))
+        return kReadFailed;
+    int n = recv(r->s, into, room, 0);
+    if (n >= 0)
+        return n;
+    return WSAGetLastError() == WSAEWOULDBLOCK ? kReadAgain : kReadFailed;
+}
+
 int receiveAnswer(SOCKET s, char* reply, int capacity, int timeoutMs)
 {
-    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    int received = 0;
-    while (received < capacity - 1) {
-        int left = remainingMs(deadline);
-        if (left <= 0 || !waitForSocket(s, false, left))
-            return received > 0 ? received : -1;
-        int n = recv(s, reply + received, capacity - 1 - received, 0);
-        if (n == 0)
-            break;  // closed by the server
-        if (n < 0) {
-            if (WSAGetLastError() == WSAEWOULDBLOCK)
-                continue;
-            return received > 0 ? received : -1;
-        }
-        received += n;
-        if (replyIsComplete(reply, static_cast<size_t>(received)))
-            break;
-    }
-    return received;
+    SocketReader reader{s, GetTickCount64() + static_cast<ULONGLONG>(timeoutMs)};
+    return collectAnswer(readSocket, &reader, reply, capacity);
 }
 
 } // namespace

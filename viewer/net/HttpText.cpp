@@ -205,6 +205,24 @@ bool replyIsComplete(const char* data, size_t length)
     return length - (headerLength + 4) >= static_cast<size_t>(expected);
 }
 
+int collectAnswer(ReadSome read, void* context, char* reply, int capacity)
+{
+    int received = 0;
+    while (received < capacity - 1) {
+        int n = read(context, reply + received, capacity - 1 - received);
+        if (n == 0)
+            break;  // closed by the server
+        if (n == kReadAgain)
+            continue;
+        if (n < 0 || n > capacity - 1 - received)
+            return received > 0 ? received : -1;
+        received += n;
+        if (replyIsComplete(reply, static_cast<size_t>(received)))
+            break;
+    }
+    return received;
+}
+
 int compareVersions(const Version& a, const Version& b)
 {
     if (a.major != b.major)

@@ -46,6 +46,18 @@ std::string buildValidationRequest(const std::string& hostHeader, const std::str
 // bytes, or a "[" has been followed by a "]".
 bool replyIsComplete(const char* data, size_t length);
 
+// One read from the connection into at most room bytes: the count read
+// (> 0), 0 when the server closed the connection, kReadAgain when nothing was
+// ready, kReadFailed on an error or when the receive time is up.
+constexpr int kReadAgain = -2;
+constexpr int kReadFailed = -1;
+using ReadSome = int (*)(void* context, char* into, int room);
+// The client's reading loop: reads until the server closes, the answer is
+// complete (replyIsComplete), reply holds capacity - 1 bytes, or a read
+// fails. Returns the byte count, or -1 when a read failed before anything
+// arrived. Never writes past reply[capacity - 2].
+int collectAnswer(ReadSome read, void* context, char* reply, int capacity);
+
 struct Version {
     int major = 0;
     int minor = 0;

@@ -7,6 +7,8 @@
 
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "StartupProbes.h"
+#include "StartupTrace.h"
 #include "ViewerSettings.h"
 #include "pages/AdapterTexts.h"
 #include "pages/PageCommon.h"
@@ -24,7 +26,6 @@ const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptio
                           sizeof kValueFields / sizeof kValueFields[0], true};
 bool adapterPageFilled = false;
 char rendererName[256] = {};
-char driverText[256] = {};
 HBITMAP vendorLogo = nullptr;
 bool vendorLogoTried = false;
 
@@ -32,10 +33,26 @@ constexpr int kLogoSize = 90;
 constexpr int kLogoRightOffset = 99;
 constexpr int kLogoTop = 21;
 
+AdapterFactsReady readyFacts()
+{
+    AdapterFactsReady ready;
+    ready.openGl = factsReady(kProbeOpenGl);
+    ready.openCl = factsReady(kProbeOpenCl);
+    ready.cuda = factsReady(kProbeCuda);
+    return ready;
+}
+
+ComputeFacts readyComputeFacts(const AdapterFactsReady& ready)
+{
+    return gatherComputeFacts(ready.openCl, ready.cuda);
+}
+
+// A box whose probe still runs stays unchecked until its facts arrive.
 void refreshComputeCheckboxes(HWND page)
 {
+    const bool physx = factsReady(kProbePhysx) && probePhysxHardware();
     const ComputeCheckboxes boxes =
-        computeCheckboxes(gatherComputeFacts(), startupSettings().physxVersion, probePhysxHardware());
+        computeCheckboxes(readyComputeFacts(readyFacts()), startupSettings().physxVersion, physx);
     SetDlgItemTextA(page, IDC_ADAPTER_CHECK_OPENCL, boxes.openClText);
     CheckDlgButton(page, IDC_ADAPTER_CHECK_OPENCL, boxes.openClChecked ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_ADAPTER_CHECK_CUDA, boxes.cudaChecked ? BST_CHECKED : BST_UNCHECKED);
@@ -45,15 +62,26 @@ void refreshComputeCheckboxes(HWND page)
 
 void fill(HWND page)
 {
+    TraceStep step("fill.adapter");
     PageFill texts;
     AdapterFillResult result;
-    fillAdapter(enginePageFacade(), gatherComputeFacts(), &texts, &result);
+    const AdapterFactsReady ready = readyFacts();
+    fillAdapter(enginePageFacade(), readyComputeFacts(ready), &texts, &result, ready);
     texts.apply(page);
     snprintf(rendererName, sizeof rendererName, "%s", result.rendererName);
-    snprintf(driverText, sizeof driverText, "%s", result.driverText);
     mainWindowState().titleTemperatureEnabled = result.titleTemperatureEnabled;
     refreshComputeCheckboxes(page);
     adapterPageFilled = true;
+}
+
+// A probe's facts arrived: its fields and the checkboxes.
+void fillArrivedFacts(HWND page)
+{
+    PageFill texts;
+    const AdapterFactsReady ready = readyFacts();
+    fillAdapterProbeFields(enginePageFacade(), readyComputeFacts(ready), ready, &texts);
+    texts.apply(page);
+    refreshComputeCheckboxes(page);
 }
 
 void paintVendorLogo(HWND page)
@@ -127,7 +155,6 @@ void monitorProgramPath(char* out, size_t size, const char* appDirectory)
 }
 
 const char* adapterRendererName() { return rendererName; }
-const char* adapterDriverText() { return driverText; }
 
 INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -145,6 +172,10 @@ INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_PAINT:
         paintVendorLogo(page);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (adapterPageFilled)
+            fillArrivedFacts(page);
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED)

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "DriverText.h"
 #include "pages/BoardMakers.h"
+#include "pages/PageCommon.h"
 #include "quarvel_pages_ids.h"
 
 namespace quarvel {
@@ -55,16 +57,6 @@ void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physi
     } else {
         snprintf(out, size, "Primary renderer");
     }
-}
-
-void formatDriverText(char* out, size_t size, int vendorKind, const char* versionString, const char* date,
-                      int versionNumber, const char* branch, const char* description)
-{
-    if (vendorKind == kVendorNvidia)
-        snprintf(out, size, "%s (%s), R%.2f (branch: %s)", orEmpty(versionString), orEmpty(date),
-                 versionNumber * 0.01, orEmpty(branch));
-    else
-        snprintf(out, size, "%s", orEmpty(description));
 }
 
 void formatFanText(char* out, size_t size, float percent, float rpm)
@@ -209,18 +201,58 @@ void fillAdapterLive(PageFacade& engine, PageFill* fill)
     }
 }
 
-void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, AdapterFillResult* result)
+void fillAdapterProbeFields(PageFacade& engine, const ComputeFacts& facts, const AdapterFactsReady& ready,
+                            PageFill* fill)
+{
+    if (!engine.isPrimaryAdapterFound()) {
+        if (ready.openGl)
+            fill->set(IDC_ADAPTER_OPENGL, "Core: %d.%d", engine.getGlVersionMajor(), engine.getGlVersionMinor());
+        else
+            fill->set(IDC_ADAPTER_OPENGL, "%s", kPendingFieldText);
+        return;
+    }
+    char text[kPageTextSize];
+    // 17. OpenGL
+    if (ready.openGl) {
+        formatOpenGlSummary(text, sizeof text, engine.getGlVersionMajor(), engine.getGlVersionMinor(),
+                            engine.getGlslVersionString(), engine.getExtensionCount(), engine.getGlExtensionCount(),
+                            engine.getWglExtensionCount());
+        fill->set(IDC_ADAPTER_OPENGL, "%s", text);
+    } else {
+        fill->set(IDC_ADAPTER_OPENGL, "%s", kPendingFieldText);
+    }
+    // 18. OpenCL
+    if (ready.openCl) {
+        char count[32];
+        formatOpenClSummary(text, sizeof text, count, sizeof count, facts);
+        fill->set(IDC_ADAPTER_CL_DEVICES, "%s", count);
+        fill->set(IDC_ADAPTER_OPENCL, "%s", text);
+    } else {
+        fill->set(IDC_ADAPTER_CL_DEVICES, "%s", kPendingFieldText);
+        fill->set(IDC_ADAPTER_OPENCL, "%s", kPendingFieldText);
+    }
+    // 19. CUDA
+    if (ready.cuda) {
+        formatCudaSummary(text, sizeof text, facts);
+        fill->set(IDC_ADAPTER_CUDA, "%s", text);
+    } else {
+        fill->set(IDC_ADAPTER_CUDA, "%s", kPendingFieldText);
+    }
+}
+
+void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, AdapterFillResult* result,
+                 const AdapterFactsReady& ready)
 {
     char text[kPageTextSize];
     if (!engine.isPrimaryAdapterFound()) {
         result->rendererName[0] = '\0';
         fill->set(IDC_ADAPTER_RENDERER, "%s", "");
-        snprintf(result->driverText, sizeof result->driverText, "No graphics driver detected!");
+        snprintf(result->driverText, sizeof result->driverText, "%s", driverTextOf(engine).c_str());
         fill->set(IDC_ADAPTER_DRIVER, "%s", result->driverText);
         for (int id : {IDC_ADAPTER_DEVICE_ID, IDC_ADAPTER_CODENAME, IDC_ADAPTER_MEM_SIZE, IDC_ADAPTER_SHADERS,
                        IDC_ADAPTER_BIOS})
             fill->set(id, "%s", "");
-        fill->set(IDC_ADAPTER_OPENGL, "Core: %d.%d", engine.getGlVersionMajor(), engine.getGlVersionMinor());
+        fillAdapterProbeFields(engine, facts, ready, fill);
         for (int id : {IDC_ADAPTER_OPENCL, IDC_ADAPTER_CL_DEVICES, IDC_ADAPTER_CUDA, IDC_ADAPTER_TEMPERATURE})
             fill->set(id, "%s", "");
         result->titleTemperatureEnabled = false;
@@ -241,9 +273,7 @@ void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, 
     snprintf(result->rendererName, sizeof result->rendererName, "%s", orEmpty(engine.getPrimaryGpuName()));
     fill->set(IDC_ADAPTER_RENDERER, "%s", result->rendererName);
     // 5. driver
-    formatDriverText(result->driverText, sizeof result->driverText, kind, engine.getDriverVersionString(),
-                     engine.getDriverDate(), engine.getDriverVersionNumber(), engine.getDriverBranch(),
-                     engine.getDriverDescription());
+    snprintf(result->driverText, sizeof result->driverText, "%s", driverTextOf(engine).c_str());
     fill->set(IDC_ADAPTER_DRIVER, "%s", result->driverText);
     // 6. codename
     fill->set(IDC_ADAPTER_CODENAME, "%s", orEmpty(engine.getPrimaryGpuCodename()));
@@ -301,19 +331,8 @@ void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, 
         fill->set(IDC_ADAPTER_TEMPERATURE, "not available :(");
         result->titleTemperatureEnabled = false;
     }
-    // 17. OpenGL
-    formatOpenGlSummary(text, sizeof text, engine.getGlVersionMajor(), engine.getGlVersionMinor(),
-                        engine.getGlslVersionString(), engine.getExtensionCount(), engine.getGlExtensionCount(),
-                        engine.getWglExtensionCount());
-    fill->set(IDC_ADAPTER_OPENGL, "%s", text);
-    // 18. OpenCL
-    char count[32];
-    formatOpenClSummary(text, sizeof text, count, sizeof count, facts);
-    fill->set(IDC_ADAPTER_CL_DEVICES, "%s", count);
-    fill->set(IDC_ADAPTER_OPENCL, "%s", text);
-    // 19. CUDA
-    formatCudaSummary(text, sizeof text, facts);
-    fill->set(IDC_ADAPTER_CUDA, "%s", text);
+    // 17 to 19. OpenGL, OpenCL, CUDA
+    fillAdapterProbeFields(engine, facts, ready, fill);
 }
 
 } // namespace quarvel

@@ -14,9 +14,6 @@ namespace quarvel {
 // ADL adapter count.
 void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physicalGpus, int logicalGpus,
                                int adlAdapters);
-// NVIDIA: "%s (%s), R%.2f (branch: %s)"; others: the driver description.
-void formatDriverText(char* out, size_t size, int vendorKind, const char* versionString, const char* date,
-                      int versionNumber, const char* branch, const char* description);
 // "%d%% / %dRPM", "%d%%" or "N/A".
 void formatFanText(char* out, size_t size, float percent, float rpm);
 // Field 1011: "n/a", "%d", "Arr.vp,%dpp" or "%dvp,%dpp".
@@ -51,10 +48,23 @@ struct AdapterFillResult {
     bool titleTemperatureEnabled = false;
 };
 
+// Which probes' facts a fill may read; the fields of the others read "..."
+// until their facts arrive.
+struct AdapterFactsReady {
+    bool openGl = true;
+    bool openCl = true;
+    bool cuda = true;
+};
+
 // The live fields (fan, load, clocks, voltage) of GPU 0.
 void fillAdapterLive(PageFacade& engine, PageFill* fill);
 // The whole fill: the reduced one without a primary adapter, else every
 // field in order (the live ones included).
-void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, AdapterFillResult* result);
+void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, AdapterFillResult* result,
+                 const AdapterFactsReady& ready = AdapterFactsReady());
+// The fields of the OpenGL, OpenCL and CUDA facts alone (the whole fill
+// writes them too): written again as each probe's facts arrive.
+void fillAdapterProbeFields(PageFacade& engine, const ComputeFacts& facts, const AdapterFactsReady& ready,
+                            PageFill* fill);
 
 } // namespace quarvel

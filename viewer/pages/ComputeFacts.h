@@ -28,7 +28,8 @@ struct ComputeFacts {
     int cuda0ClockKHz = 0;
 };
 
-// Reads the viewer's OpenCL and CUDA inventories.
-ComputeFacts gatherComputeFacts();
+// Reads the viewer's OpenCL and CUDA inventories; an inventory whose probe
+// is still running is left out (read as empty), never read.
+ComputeFacts gatherComputeFacts(bool withOpenCl = true, bool withCuda = true);
 
 } // namespace quarvel

@@ -13,10 +13,10 @@ constexpr uint64_t kClDeviceTypeCpuBits = 2;
 constexpr uint64_t kClDeviceTypeGpuBits = 4;
 } // namespace
 
-ComputeFacts gatherComputeFacts()
+ComputeFacts gatherComputeFacts(bool withOpenCl, bool withCuda)
 {
     ComputeFacts facts;
-    const ClPlatformInfo* platforms = clPlatforms();
+    const ClPlatformInfo* platforms = withOpenCl ? clPlatforms() : nullptr;
     facts.clPlatformCount = platforms ? clPlatformCount() : 0;
     for (int p = 0; p < facts.clPlatformCount; ++p) {
         const ClPlatformInfo& platform = platforms[p];
@@ -44,7 +44,7 @@ ComputeFacts gatherComputeFacts()
             facts.clPlatform0FirstDevice = {static_cast<int>(first.devices[0].maxComputeUnits),
                                             static_cast<int>(first.devices[0].maxClockMHz)};
     }
-    const CudaDeviceInfo* cuda = cudaDevices();
+    const CudaDeviceInfo* cuda = withCuda ? cudaDevices() : nullptr;
     facts.cudaDeviceCount = cuda ? cudaDeviceCount() : 0;
     if (facts.cudaDeviceCount > 0) {
         facts.cuda0Major = cuda[0].computeMajor;

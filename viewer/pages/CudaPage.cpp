@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "StartupProbes.h"
 #include "ViewerSettings.h"
 #include "pages/ComputePageText.h"
 #include "pages/PageCommon.h"
@@ -63,7 +64,15 @@ INT_PTR CALLBACK cudaPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         return result;
     switch (message) {
     case WM_INITDIALOG:
-        if (!cudaPageFilled)
+        if (cudaPageFilled)
+            return TRUE;
+        if (factsReady(kProbeCuda))
+            fill(page);
+        else
+            setValueFieldsText(page, kStyle, kPendingFieldText);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (wParam == kProbeCuda && !cudaPageFilled)
             fill(page);
         return TRUE;
     case WM_COMMAND:

@@ -30,23 +30,6 @@ std::vector<std::string> extensionListItems(const Facade& gl, bool showAll) {
     return items;
 }
 
-// The driver line the list window shows after "Drivers Version: ", made as
-// the adapter page makes its driver field: NVIDIA drivers with version, date,
-// release number and branch, others with the driver description.
-template <class Facade>
-std::string driverTextOf(const Facade& gl) {
-    char text[256];
-    if (!gl.isPrimaryAdapterFound()) {
-        std::snprintf(text, sizeof text, "%s", "No graphics driver detected!");
-    } else if (gl.getVendorKind() == 1) {
-        std::snprintf(text, sizeof text, "%s (%s), R%.2f (branch: %s)", textOr(gl.getDriverVersionString()),
-                      textOr(gl.getDriverDate()), gl.getDriverVersionNumber() * 0.01, textOr(gl.getDriverBranch()));
-    } else {
-        std::snprintf(text, sizeof text, "%s", textOr(gl.getDriverDescription()));
-    }
-    return text;
-}
-
 // Label 1046.
 std::string extensionCountLabel(int count);
 

@@ -22,6 +22,7 @@ constexpr int kSelectedExtensionSize = 128;
 constexpr int kDriverTextSize = 256;
 
 HWND extensionListWindow = nullptr;
+HHOOK listKeysHook = nullptr;
 char selectedExtension[kSelectedExtensionSize] = {};
 int selectedExtensionRow = -1;
 char listDriverText[kDriverTextSize] = {};
@@ -34,6 +35,24 @@ void setCaption(HWND dlg, const char* suffix) {
     char caption[256];
     std::snprintf(caption, sizeof caption, "%s %s", kProductName, suffix);
     SetWindowTextA(dlg, caption);
+}
+
+// Key messages for the list window or one of its controls.
+bool isListWindowKey(HWND listWindow, const MSG& msg) {
+    if (!listWindow || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    return msg.hwnd == listWindow || IsChild(listWindow, msg.hwnd);
+}
+
+// The list window is modeless while the main dialog's loop runs the thread:
+// its keys (Esc, Enter, Tab) take the dialog manager's way through this hook,
+// as a loop of its own would route them with IsDialogMessage.
+LRESULT CALLBACK listKeysProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        if (isListWindowKey(extensionListWindow, *msg) && IsDialogMessageA(extensionListWindow, msg))
+            msg->message = WM_NULL;  // handled: the loop that fetched it dispatches nothing
+    }
+    return CallNextHookEx(listKeysHook, code, wParam, lParam);
 }
 
 }  // namespace
@@ -142,6 +161,15 @@ INT_PTR CALLBACK extensionListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_CLOSE:
         ShowWindow(dlg, SW_HIDE);
         return TRUE;
+    case WM_DESTROY:
+        // Also when the owner's destruction takes it along: no stale handle
+        // for shutdown, no hook left behind.
+        if (dlg == extensionListWindow) {
+            extensionListWindow = nullptr;
+            if (listKeysHook) UnhookWindowsHookEx(listKeysHook);
+            listKeysHook = nullptr;
+        }
+        break;
     }
     return FALSE;
 }
@@ -152,16 +180,14 @@ void showExtensionsListWindow(HWND owner, const char* driverText) {
         extensionListWindow = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_GL_EXTENSION_LIST),
                                                  owner, extensionListProc, 0);
         if (!extensionListWindow) return;
+        listKeysHook = SetWindowsHookExA(WH_GETMESSAGE, listKeysProc, nullptr, GetCurrentThreadId());
     }
     ShowWindow(extensionListWindow, SW_SHOW);
     SetForegroundWindow(extensionListWindow);
 }
 
 void destroyExtensionsListWindow() {
-    if (extensionListWindow) {
-        DestroyWindow(extensionListWindow);
-        extensionListWindow = nullptr;
-    }
+    if (extensionListWindow) DestroyWindow(extensionListWindow);  // WM_DESTROY clears the handle
 }
 
 void destroyExtensionListWindow() { destroyExtensionsListWindow(); }

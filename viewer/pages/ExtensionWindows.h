@@ -16,8 +16,12 @@ void showExtensionsListWindow(HWND owner, const char* driverText);
 // destroyExtensionListWindow of Pages.h, which is this).
 void destroyExtensionsListWindow();
 
-// The list window, null until "Show All" is first pressed (for tests).
+// The list window, null until "Show All" is first pressed and again once it
+// is destroyed, by shutdown or with its owner (for tests).
 HWND extensionsListWindow();
+// Its keys go through the dialog manager whichever loop fetched them (the
+// main dialog's, which runs none for it): Esc and Enter hide it, Tab moves
+// the focus.
 
 // Fills list 1047 of the list window: every row of the built-in table when
 // showAll, else every extension the driver reports; sets label 1046.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "StartupProbes.h"
 #include "ViewerSettings.h"
 #include "pages/ComputePageText.h"
 #include "pages/PageCommon.h"
@@ -190,11 +191,21 @@ INT_PTR CALLBACK openClPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         return result;
     switch (message) {
     case WM_INITDIALOG:
-        if (!openClPageFilled)
+        if (openClPageFilled)
+            return TRUE;
+        if (factsReady(kProbeOpenCl))
+            fill(page);
+        else
+            setValueFieldsText(page, kStyle, kPendingFieldText);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (wParam == kProbeOpenCl && !openClPageFilled)
             fill(page);
         return TRUE;
     case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
+        // Until the inventory is in there is no device to detail.
+        if (openClPageFilled || LOWORD(wParam) != kDetailsButton)
+            onCommand(page, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     default:
         return FALSE;

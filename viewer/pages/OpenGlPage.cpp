@@ -1,6 +1,8 @@
 // The "OpenGL" tab (dialog 131): the probe context's strings and limits, the
 // capability list, and the "Show All" button that opens the extension list.
+#include "DriverText.h"
 #include "Pelicor.h"
+#include "StartupProbes.h"
 #include "pages/ExtensionListFill.h"
 #include "pages/ExtensionWindows.h"
 #include "pages/OpenGlPageFill.h"
@@ -48,11 +50,19 @@ INT_PTR CALLBACK openGlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         return result;
     switch (message) {
     case WM_INITDIALOG:
-        fillOpenGlPage(page);
+        if (factsReady(kProbeOpenGl))
+            fillOpenGlPage(page);
+        else
+            setValueFieldsText(page, kStyle, kPendingFieldText);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (wParam == kProbeOpenGl)
+            fillOpenGlPage(page);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_OPENGL_SHOW_ALL && HIWORD(wParam) == BN_CLICKED) {
-            showExtensionsListWindow(page, driverTextOf(*Pelicor::getInstance()).c_str());
+            if (waitForFactsOrWarn(probeBit(kProbeOpenGl), GetAncestor(page, GA_ROOT)))
+                showExtensionsListWindow(page, viewerDriverText().c_str());
             return TRUE;
         }
         break;

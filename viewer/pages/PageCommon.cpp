@@ -97,4 +97,10 @@ bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam,
     }
 }
 
+void setValueFieldsText(HWND page, const PageStyle& style, const char* text)
+{
+    for (size_t i = 0; i < style.valueFieldCount; ++i)
+        SetDlgItemTextA(page, style.valueFields[i], text);
+}
+
 } // namespace quarvel

@@ -31,6 +31,9 @@ const CaptionColours& captionColours();
 void createCaptionBrush();
 HBRUSH captionBrush();
 
+// The text of a field whose fact is still coming (its probe still runs).
+constexpr const char* kPendingFieldText = "...";
+
 enum class ControlStyle { Default, Caption, ValueField };
 
 struct PageStyle {
@@ -47,6 +50,9 @@ ControlStyle controlStyle(const PageStyle& style, int controlId);
 // true when the message was handled; *result is then the dialog procedure's
 // answer.
 bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+// Writes text into every value field of the page's style.
+void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
 
 // A detailed window's list box: the lines in order, scrolling sideways at
 // least 200 pixels and far enough for the widest line to be read whole.

@@ -24,11 +24,10 @@ void showAdapterVulkanRow(HWND page);
 // the main window's timer.
 void refreshAdapterPageLive(HWND page);
 
-// The adapter page's texts other parts reuse: the renderer name (empty
-// without a primary adapter; the Tools page matches its web links against
-// it) and the driver text. Empty until the page is filled.
+// The adapter page's renderer name, which the Tools page matches its web
+// links against (empty without a primary adapter, and until the page is
+// filled). Its driver text is the one of DriverText.h.
 const char* adapterRendererName();
-const char* adapterDriverText();
 
 // The vendor logo's bitmap resource for a PCI vendor ID.
 int vendorLogoResource(int vendorId);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "MessageBoxes.h"
+#include "StartupProbes.h"
 #include "ViewerSettings.h"
 #include "pages/LinkTables.h"
 #include "pages/OnlineActions.h"
@@ -97,10 +98,13 @@ void onCommand(HWND page, int id, int code)
         showActive3dApps();
         break;
     case IDC_TOOLS_EXPORT_BUTTON:
-        openReportWindow(page);
+        // The report and the validation record read every fact.
+        if (waitForFactsOrWarn(kAllFacts, GetAncestor(page, GA_ROOT)))
+            openReportWindow(page);
         break;
     case IDC_TOOLS_SUBMIT:
-        onSubmit(page);
+        if (waitForFactsOrWarn(kAllFacts, GetAncestor(page, GA_ROOT)))
+            onSubmit(page);
         break;
     case IDC_TOOLS_GPUDB_BUTTON:
         openLink(kUsersGpuDbPage);

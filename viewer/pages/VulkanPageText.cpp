@@ -120,25 +120,31 @@ std::string adapterVulkanText(const VulkanInventory& inv, bool probeDone)
 
 std::string vulkanHeapsText(const VulkanDeviceInfo& d)
 {
-    std::string out;
-    for (const VulkanMemoryHeap& h : d.memoryHeaps) {
-        if (!out.empty())
-            out += ", ";
-        out += h.flags ? formatString("%llu MB (%s)", mb(h.size), formatVulkanHeapFlags(h.flags).c_str())
-                       : formatString("%llu MB", mb(h.size));
-    }
+    uint64_t local = 0, other = 0;
+    for (const VulkanMemoryHeap& h : d.memoryHeaps)
+        ((h.flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) ? local : other) += h.size;
+    const size_t n = d.memoryHeaps.size();
+    std::string out = formatString("%d %s", static_cast<int>(n), n == 1 ? "heap" : "heaps");
+    if (local)
+        out += formatString("%s %llu MB local", out.find(':') == std::string::npos ? ":" : ",", mb(local));
+    if (other)
+        out += formatString("%s %llu MB other", out.find(':') == std::string::npos ? ":" : ",", mb(other));
     return out;
 }
 
 std::string vulkanQueuesText(const VulkanDeviceInfo& d)
 {
-    std::string out;
+    unsigned queues = 0, graphics = 0, compute = 0;
     for (const VulkanQueueFamily& q : d.queueFamilies) {
-        if (!out.empty())
-            out += "; ";
-        out += formatString("%u x %s", q.count, formatVulkanQueueFlags(q.flags).c_str());
+        queues += q.count;
+        if (q.flags & VK_QUEUE_GRAPHICS_BIT)
+            graphics += q.count;
+        if (q.flags & VK_QUEUE_COMPUTE_BIT)
+            compute += q.count;
     }
-    return out;
+    const size_t n = d.queueFamilies.size();
+    return formatString("%d %s, %u %s (%u graphics, %u compute)", static_cast<int>(n), n == 1 ? "family" : "families",
+                        queues, queues == 1 ? "queue" : "queues", graphics, compute);
 }
 
 std::vector<std::string> vulkanInstanceLines(const VulkanInventory& inv)

@@ -34,9 +34,10 @@ std::vector<std::string> vulkanDetailLines(const Pelicornm::VulkanInventory& inv
 // "Quarvel - Vulkan Information"
 std::string vulkanDetailsCaption();
 
-// "2048 MB (DEVICE_LOCAL)" per heap, joined by ", ".
+// The page's short forms (the details list every heap and family):
+// "3 heaps: 24402 MB local, 32676 MB other", "1 heap: 2048 MB local";
 std::string vulkanHeapsText(const Pelicornm::VulkanDeviceInfo& d);
-// "1 x GRAPHICS | COMPUTE | TRANSFER" per family, joined by "; ".
+// "5 families, 27 queues (16 graphics, 24 compute)".
 std::string vulkanQueuesText(const Pelicornm::VulkanDeviceInfo& d);
 
 } // namespace quarvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CpuSpeed.h"
+#include "MessageBoxes.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "quarvel_report_ids.h"
@@ -53,16 +54,30 @@ void buildReport()
 bool reportBuilt() { return g_reportBuilt; }
 const ReportDocument& reportDocument() { return g_document; }
 
-bool writeXmlExportFile(const char* path)
+namespace {
+enum class XmlWrite { Written, NotOpened, Cut };
+
+XmlWrite writeXmlExport(const char* path)
 {
     if (!path || !*path)
-        return false;
+        return XmlWrite::NotOpened;
     FILE* file = fopen(path, "w");  // text mode: every "\n" becomes CR LF
     if (!file)
-        return false;
+        return XmlWrite::NotOpened;
     const bool written = writeXmlDocument(file, g_document.xmlText());
     const bool closed = fclose(file) == 0;
-    return written && closed;
+    if (written && closed)
+        return XmlWrite::Written;
+    // Opened but not written whole (a full disk): no cut document stays
+    // behind looking like an export.
+    DeleteFileA(path);
+    return XmlWrite::Cut;
+}
+} // namespace
+
+bool writeXmlExportFile(const char* path)
+{
+    return writeXmlExport(path) == XmlWrite::Written;
 }
 
 bool writeReportTextFile(const char* path)
@@ -93,7 +108,12 @@ int exportXml(HWND owner)
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameA(&ofn))
         return 1;
-    return writeXmlExportFile(fileName) ? 0 : 1;
+    const XmlWrite result = writeXmlExport(fileName);
+    // A file that cannot be opened says nothing; one opened and then not
+    // written whole (a full disk) is said, since the user would take it for saved.
+    if (result == XmlWrite::Cut)
+        showError("The XML file could not be written completely (is the disk full?):\n%s", fileName);
+    return result == XmlWrite::Written ? 0 : 1;
 }
 
 INT_PTR CALLBACK reportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
@@ -136,53 +156,14 @@ void openReportWindow(HWND owner)
 
 // ------------------------------------------------------------ headless
 
-namespace {
-// The file name after the option text at found: quoted or up to a blank.
-void readPathAfter(const char* commandLine, const char* found, size_t optionLength, char* out, size_t size)
-{
-    const char* p = found + optionLength;
-    const bool wholeArgumentQuoted = found > commandLine && found[-1] == '"';
-    char end = ' ';
-    if (*p == '"') {
-        end = '"';
-        ++p;
-    } else if (wholeArgumentQuoted) {
-        end = '"';
-    }
-    size_t n = 0;
-    while (p[n] && p[n] != end && !(end == ' ' && (p[n] == '\t' || p[n] == '\r' || p[n] == '\n')))
-        ++n;
-    if (n >= size)
-        n = 0;  // a name that does not fit is no name
-    memcpy(out, p, n);
-    out[n] = '\0';
-}
-} // namespace
-
-HeadlessExport parseHeadlessExport(const char* commandLine)
-{
-    HeadlessExport request;
-    if (!commandLine)
-        return request;
-    const struct { const char* option; char* path; } rows[] = {
-        {kExportReportOption, request.reportPath},
-        {kExportXmlOption, request.xmlPath},
-    };
-    for (const auto& row : rows) {
-        if (const char* found = strstr(commandLine, row.option))
-            readPathAfter(commandLine, found, strlen(row.option), row.path, MAX_PATH);
-    }
-    return request;
-}
-
-bool runHeadlessExport(const HeadlessExport& request)
+bool runHeadlessExport(const char* reportPath, const char* xmlPath)
 {
     buildReport();
     bool ok = true;
-    if (request.reportPath[0])
-        ok = writeReportTextFile(request.reportPath) && ok;
-    if (request.xmlPath[0])
-        ok = writeXmlExportFile(request.xmlPath) && ok;
+    if (reportPath && reportPath[0])
+        ok = writeReportTextFile(reportPath) && ok;
+    if (xmlPath && xmlPath[0])
+        ok = writeXmlExportFile(xmlPath) && ok;
     return ok;
 }
 

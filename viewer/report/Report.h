@@ -22,7 +22,8 @@ const ReportDocument& reportDocument();
 
 // Asks for a file with the save dialog (owner: the report window) and
 // writes the XML export there. 0: written; 1: cancelled, or the file could
-// not be created or written.
+// not be created (no message) or written (an error box; the cut file is
+// removed).
 int exportXml(HWND owner);
 
 // The export's file chooser: filter, initial name and title of the export.
@@ -33,7 +34,7 @@ constexpr const char* kXmlExportTitle = "Export Info to XML File (*.xml)";
 // Write the built documents: the XML export (declaration, comment header,
 // body, footer; text mode, so every line ends in CR LF) and the text report
 // (its lines already end in CR LF). False when the file cannot be created
-// or written.
+// or written (an XML file cut short is removed).
 bool writeXmlExportFile(const char* path);
 bool writeReportTextFile(const char* path);
 
@@ -42,22 +43,10 @@ bool writeReportTextFile(const char* path);
 // OpenCL inventories, and the link tables of the primary adapter's vendor.
 ReportInputs collectReportInputs();
 
-// ---- headless export: "/export_report=FILE" and "/export_xml=FILE"
-constexpr const char* kExportReportOption = "/export_report=";
-constexpr const char* kExportXmlOption = "/export_xml=";
-
-struct HeadlessExport {
-    char reportPath[MAX_PATH] = {};
-    char xmlPath[MAX_PATH] = {};
-    bool requested() const { return reportPath[0] || xmlPath[0]; }
-};
-
-// Reads the two options' file names from the command line: a name runs to
-// the next blank, or, when quoted ("/export_xml=C:\my files\r.xml" or
-// /export_xml="C:\my files\r.xml"), to the closing quote.
-HeadlessExport parseHeadlessExport(const char* commandLine);
-// Builds the report and writes the files asked for; true when all were
-// written.
-bool runHeadlessExport(const HeadlessExport& request);
+// ---- headless export: "/export_report=FILE" and "/export_xml=FILE" (the
+// command line's option table reads the names)
+// Builds the report and writes the files asked for (an empty or null name:
+// not asked for); true when all were written.
+bool runHeadlessExport(const char* reportPath, const char* xmlPath);
 
 } // namespace quarvel

@@ -40,7 +40,8 @@ enum kd3dsResult {
     KD_3DS_NOT_3DS = 1,        // no main chunk at the start
     KD_3DS_TRUNCATED = 2,      // a chunk or a count runs past its data
     KD_3DS_BAD_INDEX = 3,      // a face names a vertex that does not exist
-    KD_3DS_TOO_LARGE = 4,      // file or totals above the reader's maxima
+    KD_3DS_TOO_LARGE = 4,      // file or totals above the reader's maxima, or not
+                               // fitting in memory
     KD_3DS_NO_MESH = 5,        // well formed but without any triangle mesh
     KD_3DS_IO = 6              // the file cannot be read
 };
@@ -55,10 +56,13 @@ public:
     static kd3dsResult parse(const uint8_t* data, size_t size, kd3dsModel& out);
     static kd3dsResult load(const char* path, kd3dsModel& out);
     static const char* resultText(kd3dsResult r);
+
+private:
+    static kd3dsResult parseChunks(const uint8_t* data, size_t size, kd3dsModel& out);
 };
 
-// Reads a whole file of at most maxBytes; false when missing, unreadable or
-// larger.
+// Reads a whole file of at most maxBytes; false when missing, unreadable,
+// larger or not fitting in memory.
 bool kdReadFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out);
 
 } // namespace Kalidor_nsp

@@ -7,6 +7,7 @@
 #include "DemoSlot.h"
 #include "ViewerSettings.h"
 #include "BenchmarkDevice.h"
+#include "DriverText.h"
 #include "Pelicor.h"
 
 namespace quarvel {
@@ -71,30 +72,15 @@ bool appendBenchmarkRow(const char* path, const std::string& row)
         fwrite(kBenchmarkHeader, 1, sizeof kBenchmarkHeader - 1, f);
         fclose(f);
     }
-    f = fopen(path, "a");
+    // Binary, with the CR LF a text-mode append ends a line with: a line
+    // break inside a quoted field then stays as it was and reads back the same.
+    f = fopen(path, "ab");
     if (!f)
         return false;
-    std::string line = row + "\n";
+    std::string line = row + "\r\n";
     bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
     ok = fclose(f) == 0 && ok;
     return ok;
-}
-
-std::string benchmarkDriverText()
-{
-    Pelicor* engine = Pelicor::getInstance();
-    if (!engine || !engine->isInitialised())
-        return std::string();
-    if (!engine->isPrimaryAdapterFound())
-        return "No graphics driver detected!";
-    if (engine->getVendorKind() == 1) {
-        char text[256];
-        snprintf(text, sizeof text, "%s (%s), R%.2f (branch: %s)", engine->getDriverVersionString(),
-                 engine->getDriverDate(), engine->getDriverVersionNumber() * 0.01,
-                 engine->getDriverBranch());
-        return text;
-    }
-    return engine->getDriverDescription();
 }
 
 void writeBenchmarkRow(DemoSlot& slot, const char* testName)
@@ -104,7 +90,7 @@ void writeBenchmarkRow(DemoSlot& slot, const char* testName)
         return;
     const ClDemoSettings& cl = clDemoSettings();
     Pelicor* engine = Pelicor::getInstance();
-    std::string driver = benchmarkDriverText();
+    const std::string driver = viewerDriverText();
     BenchmarkRow row;
     row.renderer = engine && engine->isInitialised() ? engine->getPrimaryGpuName() : "";
     row.driver = driver.c_str();

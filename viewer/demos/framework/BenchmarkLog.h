@@ -43,11 +43,6 @@ std::string formatBenchmarkRow(const BenchmarkRow& row);
 // the file cannot be written.
 bool appendBenchmarkRow(const char* path, const std::string& row);
 
-// The driver column: for an NVIDIA primary adapter "%s (%s), R%.2f (branch:
-// %s)" of version, date, version number and branch, else the driver
-// description.
-std::string benchmarkDriverText();
-
 // At the end of a run: when logging is on, appends the slot's row under the
 // demo's test name to ./bench_result.csv.
 void writeBenchmarkRow(DemoSlot& slot, const char* testName);

@@ -272,6 +272,8 @@ namespace {
 
 DemoSlot* slotOfWindow(HWND window)
 {
+    if (!window)
+        return nullptr;
     for (DemoSlot& s : g_slots)
         if (s.window == window)
             return &s;
@@ -325,6 +327,10 @@ INT_PTR CALLBACK demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     }
+    case WM_DESTROY:
+        if (DemoSlot* slot = slotOfWindow(window))
+            slot->window = nullptr;
+        break;
     case WM_MOUSEMOVE:
         demoMousePos.x = static_cast<short>(LOWORD(lParam));
         demoMousePos.y = static_cast<short>(HIWORD(lParam));

@@ -41,7 +41,10 @@ struct DemoSlot {
     int demoId = 0;
     std::atomic<int> stopRequested{0};
     std::atomic<int> finished{0};
-    HWND window = nullptr;
+    // The demo window; null again once it is destroyed (the UI thread clears
+    // it while the demo thread may still read it), so a later window that
+    // gets the same handle value is never taken for this slot's.
+    std::atomic<HWND> window{nullptr};
     int viewportWidth = 0;
     int viewportHeight = 0;
     int msaaSamples = 0;

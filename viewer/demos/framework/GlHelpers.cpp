@@ -1,4 +1,5 @@
 #include "GlHelpers.h"
+#include "TestFaults.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -145,6 +146,8 @@ bool GpuProgram::loadShader(GLenum type, const char* source, int size, GLuint* s
     gl.glCompileShader(*shader);
     GLint ok = 0;
     gl.glGetShaderiv(*shader, GL_COMPILE_STATUS, &ok);
+    if (failOnceForTest("gl_compile"))
+        ok = 0;
     if (!ok) {
         GLint length = 0;
         gl.glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
@@ -214,6 +217,8 @@ bool GpuProgram::use()
         gl.glLinkProgram(program);
         GLint ok = 0;
         gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (failOnceForTest("gl_link"))
+            ok = 0;
         if (!ok) {
             GLint length = 0;
             gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
@@ -602,6 +607,10 @@ bool ImageTexture::loadFromMemory(const unsigned char* bytes, size_t size)
 bool ImageTexture::upload()
 {
     glGenTextures(1, &texture);
+    if (texture && failOnceForTest("gl_texture")) {
+        glDeleteTextures(1, &texture);
+        texture = 0;
+    }
     glBindTexture(GL_TEXTURE_2D, texture);
     const unsigned char* data = rawPixelsA ? rawPixelsA : rawPixelsB ? rawPixelsB : pixels;
     if (data) {

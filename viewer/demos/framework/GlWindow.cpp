@@ -1,4 +1,5 @@
 #include "GlWindow.h"
+#include "TestFaults.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -85,12 +86,12 @@ int chooseMultisampleFormat(const PixelFormatAttribs* formats, int count, int sa
                          f.stencilBits == 8 && f.colorBits == 32;
         if (!qualifies || f.sampleBuffers != 1)
             continue;
+        if (f.samples == samples)
+            return n;  // the count asked for, wherever it stands in the list
         if (f.samples > best) {
             best = f.samples;
             choice = n;
         }
-        if (f.samples == samples)
-            break;
     }
     return choice;
 }
@@ -196,7 +197,7 @@ bool GlWindow::create(HWND target, int w, int h, int samples, GlContextVersion c
     if (!SetPixelFormat(dc, format, &pfd))
         return false;
 
-    context = wglCreateContext(dc);
+    context = failOnceForTest("gl_context") ? nullptr : wglCreateContext(dc);
     if (!context)
         return false;
     if (!wglMakeCurrent(dc, context))

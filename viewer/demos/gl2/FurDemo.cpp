@@ -57,12 +57,13 @@ const char kFurPixelShader[] =
     "    gl_FragColor = color;\n"
     "}\n";
 
-// Process-wide: the shell noise textures (made anew at every start) and the
-// fur colour texture; the two materials are found again by name.
-kdTexture* g_shellTextures[kFurNoiseTextureCount] = {};
-kdTexture* g_furColorTexture = nullptr;
-
+// The shell noise textures and the fur colour texture belong to one run:
+// made at its start, destroyed in its release while its window is current
+// (names left from an earlier run may since name another demo's texture in
+// the shared objects). The materials are found again by name.
 struct FurData : Gl2DemoObjects {
+    kdTexture* shellTextures[kFurNoiseTextureCount] = {};
+    kdTexture* furColorTexture = nullptr;
     kdMesh* furMesh = nullptr;
     kdMesh* innerMesh = nullptr;
     kdGPUShader* shader = nullptr;
@@ -72,40 +73,21 @@ struct FurData : Gl2DemoObjects {
     kdMaterial* furMaterial = nullptr;
 };
 
-Gl2DemoObjects* furCreate()
-{
-    return new (std::nothrow) FurData();
-}
+const Gl2PointLight kFurLights[2] = {
+    {{0.3f, 0.3f, 0.3f}, {0.8f, 0.8f, 0.6f}, {0, 0, 0}, {-20, 50, 100}},
+    {{0.3f, 0.3f, 0.3f}, {0.8f, 0.8f, 0.6f}, {0, 0, 0}, {20, -50, 100}},
+};
 
-void furDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<FurData*>(d);
-}
-
-kdMaterial* materialNamed(const char* name)
-{
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
-    if (!mm)
-        return nullptr;
-    kdMaterial* m = mm->getMaterialByName(name);
-    if (m)
-        m->clearTextures();
-    else
-        m = mm->createMaterial(name);
-    return m;
-}
-
-bool makeShellTextures(DemoSlot& slot)
+bool makeShellTextures(DemoSlot& slot, FurData& d)
 {
     kdTextureMgr* tm = kdTextureMgr::getInstance();
     if (!tm)
         return false;
     for (int i = 0; i < kFurNoiseTextureCount; ++i) {
-        tm->destroyTexture(g_shellTextures[i]);  // the previous start's
         char name[64];
         snprintf(name, sizeof name, "FurShellTex%d_%d", i, slot.demoId);
         kdTexture* t = tm->createTexture2D(name);
-        g_shellTextures[i] = t;
+        d.shellTextures[i] = t;
         if (!t)
             return false;
         kdTextureData* data = t->getTextureData();
@@ -127,84 +109,53 @@ bool furSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     Pelicor* engine = Pelicor::getInstance();
     if (!engine || !engine->hasCapability(25))
         return err.set("Fur demo requires the support of OpenGL 2.0.");
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0.4f, 0.4f, 0.4f))
         return false;
     const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0.4f, 0.4f, 0.4f, 1))
-        return err.set("could not create a render window.");
 
     // "FurShader": without a shader object the demo runs without it.
-    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
-    d.shader = gm ? gm->createGPUShader("FurShader") : nullptr;
-    if (d.shader) {
-        if (d.shader->loadVertexShaderFromMemory(kFurVertexShader, sizeof kFurVertexShader) != 0)
-            return err.set("Fur Vertex Shader Error: %s", d.shader->getVertexShaderLog());
-        if (d.shader->loadPixelShaderFromMemory(kFurPixelShader, sizeof kFurPixelShader) != 0)
-            return err.set("Fur Pixel Shader Error: %s", d.shader->getPixelShaderLog());
-        if (d.shader->bind()) {
-            d.shader->setUniform1f("UVScale", 1.0f);
-            d.shader->setUniform1i("tigerMap", 0);
-            d.shader->setUniform1i("furMap", 1);
-            d.shader->unbind();
-        }
+    if (!gl2LoadShader("FurShader", "Fur ", kFurVertexShader, sizeof kFurVertexShader, kFurPixelShader,
+                       sizeof kFurPixelShader, d.shader, err))
+        return false;
+    if (d.shader && d.shader->bind()) {
+        d.shader->setUniform1f("UVScale", 1.0f);
+        d.shader->setUniform1i("tigerMap", 0);
+        d.shader->setUniform1i("furMap", 1);
+        d.shader->unbind();
     }
 
     // Textures: the shell noise, then the fur colour from the viewer's folder.
-    makeShellTextures(slot);
+    makeShellTextures(slot, d);
     kdTextureMgr* tm = kdTextureMgr::getInstance();
-    if (tm)
-        tm->destroyTexture(g_furColorTexture);
-    char path[MAX_PATH];
-    gl2MediaPath("media/textures/fur_color.jpg", path, sizeof path);
-    g_furColorTexture = tm ? tm->createTexture2DFromFile(path) : nullptr;
-    if (!g_furColorTexture)
+    d.furColorTexture = gl2LoadMediaTexture("media/textures/fur_color.jpg");
+    if (!d.furColorTexture)
         return err.set("Could not load fur color texture. Fur Benchmark startup failed.");
-    g_furColorTexture->setAddressingMode(KD_TEXCOORD_S, KD_ADDRESS_REPEAT);
-    g_furColorTexture->setAddressingMode(KD_TEXCOORD_T, KD_ADDRESS_REPEAT);
-    g_furColorTexture->setFilteringMode(KD_FILTER_LINEAR);
-    g_furColorTexture->bind();
+    d.furColorTexture->setAddressingMode(KD_TEXCOORD_S, KD_ADDRESS_REPEAT);
+    d.furColorTexture->setAddressingMode(KD_TEXCOORD_T, KD_ADDRESS_REPEAT);
+    d.furColorTexture->setFilteringMode(KD_FILTER_LINEAR);
+    d.furColorTexture->bind();
 
-    // Camera.
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
-    d.camera = gl2CreateCamera(slot, d, 50, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(60, aspect, 1, 4000);
-    d.camera->setViewParams(kdVec3(0, 20, 140), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
+    if (!gl2SetUpCamera(slot, d, err, {50, 60, 1, {0, 20, 140}, {0, 0, 0}}))
+        return false;
 
     // Two point lights.
-    kdLightMgr* lm = kdLightMgr::getInstance();
-    const float lightPos[2][3] = {{-20, 50, 100}, {20, -50, 100}};
-    for (int i = 0; i < 2 && lm; ++i) {
+    for (int i = 0; i < 2; ++i) {
         char name[64];
         snprintf(name, sizeof name, "FurLight0%d_%d", i + 1, slot.demoId);
-        kdLight* l = lm->createLightPoint(name, KD_LIGHT_DEFAULT, 1000, 1000, 1, 0, 0);
-        if (!l)
-            continue;
-        d.scene->addObject(l);
-        l->setAmbient(0.3f, 0.3f, 0.3f, 1);
-        l->setDiffuse(0.8f, 0.8f, 0.6f, 1);
-        l->setSpecular(0, 0, 0, 1);
-        l->getTripod()->setPosition(lightPos[i][0], lightPos[i][1], lightPos[i][2]);
-        l->getTripod()->setLookAtPoint(0, 0, 0);
-        l->setOption(KD_OBJECT_LIGHTING, false);
+        gl2AddPointLight(d, name, kFurLights[i], false);
     }
 
     // The fur material and mesh.
-    kdMaterial* fur = materialNamed("fur_box_mat");
+    kdMaterial* fur = gl2MaterialNamed("fur_box_mat");
     d.furMaterial = fur;
     if (fur) {
         fur->setAmbient(0.4f, 0.3f, 0.2f, 1);
         fur->setDiffuse(0.9f, 0.8f, 0.8f, 1);
-        fur->setRendererState(KD_STATE_LIGHTING, true);
+        gl2SetSurface(fur, true, true, true);
         fur->setRendererState(KD_STATE_TWO_SIDED_LIGHTING, false);
-        fur->setRendererState(KD_STATE_FACE_CULLING, true);
-        fur->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        fur->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
         fur->setRendererState(KD_STATE_BLENDING, true);
         fur->setBlendingFactors(KD_BLEND_SRC_ALPHA, KD_BLEND_ONE_MINUS_SRC_ALPHA);
-        fur->setRendererState(KD_STATE_TEXTURING, true);
-        fur->addTexture(g_furColorTexture);
+        fur->addTexture(d.furColorTexture);
         fur->setGPUShader(d.shader, KD_SHADER_TYPE_MAIN);
     }
     kdSceneMgr* sm = kdSceneMgr::getInstance();
@@ -223,20 +174,16 @@ bool furSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     }
 
     // The inner box.
-    kdMaterial* inner = materialNamed("inner_box_mat");
+    kdMaterial* inner = gl2MaterialNamed("inner_box_mat");
     if (inner) {
         inner->setAmbient(0.4f, 0.4f, 0.4f, 1);
         inner->setDiffuse(0.8f, 0.8f, 0.8f, 1);
         inner->setSpecular(0.1f, 0.1f, 0.1f, 1);
         inner->setShininess(1);
-        inner->setRendererState(KD_STATE_LIGHTING, true);
+        gl2SetSurface(inner, true, true, true);
         inner->setRendererState(KD_STATE_TWO_SIDED_LIGHTING, false);
-        inner->setRendererState(KD_STATE_FACE_CULLING, true);
-        inner->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        inner->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
         inner->setRendererState(KD_STATE_BLENDING, false);
-        inner->setRendererState(KD_STATE_TEXTURING, true);
-        inner->addTexture(g_furColorTexture);
+        inner->addTexture(d.furColorTexture);
     }
     snprintf(name, sizeof name, "FurMeshInner_%d", slot.demoId);
     d.innerMesh = sm ? sm->createMesh(name) : nullptr;
@@ -257,7 +204,7 @@ bool furSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     if (d.background) {
         d.scene->addObject(d.background);
         d.background->setSize(width, height);
-        d.backgroundMaterial = materialNamed("bkg_img_mat");
+        d.backgroundMaterial = gl2MaterialNamed("bkg_img_mat");
         d.background->setMaterial(d.backgroundMaterial);
         if (tm) {
             tm->destroyTexture(tm->getTextureByName("fur_bkg_texture"));
@@ -274,34 +221,16 @@ bool furSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     return true;
 }
 
-void furBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
-{
-    // Only this demo's own objects move.
-    if (base.scene)
-        base.scene->update(dt);
-}
-
 void furFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     FurData& d = static_cast<FurData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    static const float kClear[4] = {0, 0, 0, 0};
+    kdRenderer* r = gl2BeginFrame(d, kClear);
+    if (!r)
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->setClearColor(0, 0, 0, 0);
-    r->clear();
-    d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    d.camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-    d.camera->apply();
-    if (d.firstFrame) {
-        d.scene->classifyMaterials();
-        d.scene->prepareForCamera(d.camera);
-        if (d.shader && d.shader->bind()) {
-            d.shader->setUniformMatrix4fv("mv", d.camera->getViewMatrix().m);
-            d.shader->unbind();
-        }
-        d.firstFrame = 0;
+    if (gl2FirstFrame(d, true) && d.shader && d.shader->bind()) {
+        d.shader->setUniformMatrix4fv("mv", d.camera->getViewMatrix().m);
+        d.shader->unbind();
     }
     d.scene->draw(KD_STAGE_BACKGROUND, dt);
     d.scene->draw(KD_STAGE_ENVIRONMENT, dt);
@@ -318,7 +247,7 @@ void furFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
                 d.shader->setUniform1f("FurLength", t * kFurMaxLength);
                 d.shader->setUniform1f("Layer", t);
                 r->setActiveTextureUnit(1);
-                kdTexture* shell = g_shellTextures[static_cast<int>(static_cast<float>(j) / kFurShellCount * kFurNoiseTextureCount)];
+                kdTexture* shell = d.shellTextures[static_cast<int>(static_cast<float>(j) / kFurShellCount * kFurNoiseTextureCount)];
                 if (shell)
                     shell->bind();
                 r->drawMesh(d.furMesh);
@@ -331,32 +260,22 @@ void furFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
     }
 
     d.scene->draw(KD_STAGE_OBJECTS, dt);
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    r->endText();
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    gl2EndFrame(slot, d, {});
 }
 
 void furRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     FurData& d = static_cast<FurData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
-    // The shader and background texture are made anew at every start.
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance())
-        gm->destroyGPUShader(d.shader);
-    d.shader = nullptr;
-    if (kdTextureMgr* tm = kdTextureMgr::getInstance())
-        tm->destroyTexture(d.backgroundTexture);
-    d.backgroundTexture = nullptr;
+    // The shader and all textures are made anew at every start.
+    gl2DestroyShader(d.shader);
+    gl2DestroyTexture(d.backgroundTexture);
+    gl2DestroyTexture(d.furColorTexture);
+    for (kdTexture*& t : d.shellTextures)
+        gl2DestroyTexture(t);
 }
 
-const Gl2DemoDesc kFurDemo = {"GL_Furry_Cube", furCreate, furDestroy, furSetup, furBeforeLock, furFrame, furRelease};
+const Gl2DemoDesc kFurDemo = {"GL_Furry_Cube", gl2NewData<FurData>, gl2DeleteData<FurData>, furSetup, nullptr,
+                              furFrame,        furRelease};
 
 }  // namespace
 

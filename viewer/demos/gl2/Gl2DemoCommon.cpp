@@ -137,6 +137,100 @@ kdCamera* gl2CreateCamera(DemoSlot& slot, Gl2DemoObjects& data, float fov, float
     return cam;
 }
 
+bool gl2OpenScene(DemoSlot& slot, Gl2DemoObjects& data, Gl2Error& err, float r, float g, float b)
+{
+    if (!gl2CreateRenderWindow(slot, data, err))
+        return false;
+    if (!gl2CreateScene(slot, data, r, g, b, 1))
+        return err.set("could not create a render window.");
+    return true;
+}
+
+bool gl2SetUpCamera(DemoSlot& slot, Gl2DemoObjects& data, Gl2Error& err, const Gl2CameraView& view)
+{
+    const float aspect =
+        gl2Aspect(slot.viewportWidth, slot.viewportHeight, view.flatAspectOne ? 1 : static_cast<float>(slot.viewportWidth));
+    data.camera = gl2CreateCamera(slot, data, view.createFov, aspect, 1, 2000, view.name);
+    if (!data.camera)
+        return err.set("could not create a render window.");
+    data.camera->setProjPerspParams(view.fov, aspect, view.zNear, 4000);
+    data.camera->setViewParams(kdVec3(view.eye[0], view.eye[1], view.eye[2]),
+                               kdVec3(view.target[0], view.target[1], view.target[2]), kdVec3(0, 1, 0));
+    return true;
+}
+
+kdLight* gl2AddPointLight(Gl2DemoObjects& data, const char* name, const Gl2PointLight& light, bool lit)
+{
+    kdLightMgr* lm = kdLightMgr::getInstance();
+    kdLight* l = lm ? lm->createLightPoint(name, KD_LIGHT_DEFAULT, 1000, 1000, 1, 0, 0) : nullptr;
+    if (!l)
+        return nullptr;
+    data.scene->addObject(l);
+    l->setAmbient(light.ambient[0], light.ambient[1], light.ambient[2], 1);
+    l->setDiffuse(light.diffuse[0], light.diffuse[1], light.diffuse[2], 1);
+    l->setSpecular(light.specular[0], light.specular[1], light.specular[2], 1);
+    l->getTripod()->setPosition(light.position[0], light.position[1], light.position[2]);
+    l->getTripod()->setLookAtPoint(0, 0, 0);
+    l->setOption(KD_OBJECT_LIGHTING, lit);
+    return l;
+}
+
+kdMaterial* gl2MaterialNamed(const char* name)
+{
+    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
+    if (!mm)
+        return nullptr;
+    kdMaterial* m = mm->getMaterialByName(name);
+    if (m)
+        m->clearTextures();
+    else
+        m = mm->createMaterial(name);
+    return m;
+}
+
+void gl2SetSurface(kdMaterial* m, bool lighting, bool faceCulling, bool texturing)
+{
+    m->setRendererState(KD_STATE_LIGHTING, lighting);
+    m->setRendererState(KD_STATE_FACE_CULLING, faceCulling);
+    m->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
+    m->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
+    m->setRendererState(KD_STATE_TEXTURING, texturing);
+}
+
+kdMesh* gl2AddMesh(Gl2DemoObjects& data, const char* name, kdMaterial* m)
+{
+    kdSceneMgr* sm = kdSceneMgr::getInstance();
+    kdMesh* mesh = sm ? sm->createMesh(name) : nullptr;
+    if (!mesh)
+        return nullptr;
+    data.scene->addObject(mesh);
+    mesh->setMaterialForAllFaces(m);
+    mesh->setMeshDataOption(KD_MESHDATA_VERTEX_BUFFERS, true);
+    return mesh;
+}
+
+kdTexture* gl2LoadMediaTexture(const char* relative, int pixelFormat)
+{
+    kdTextureMgr* tm = kdTextureMgr::getInstance();
+    char path[MAX_PATH];
+    gl2MediaPath(relative, path, sizeof path);
+    return tm ? tm->createTexture2DFromFile(path, pixelFormat) : nullptr;
+}
+
+bool gl2LoadShader(const char* name, const char* errorPrefix, const char* vertex, int vertexSize, const char* pixel,
+                   int pixelSize, kdGPUShader*& out, Gl2Error& err)
+{
+    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
+    out = gm ? gm->createGPUShader(name) : nullptr;
+    if (!out)
+        return true;  // no programmable pipeline: drawn without it
+    if (out->loadVertexShaderFromMemory(vertex, vertexSize) != 0)
+        return err.set("%sVertex Shader Error: %s", errorPrefix, out->getVertexShaderLog());
+    if (out->loadPixelShaderFromMemory(pixel, pixelSize) != 0)
+        return err.set("%sPixel Shader Error: %s", errorPrefix, out->getPixelShaderLog());
+    return true;
+}
+
 void gl2AddLogoFontCaption(DemoSlot& slot, Gl2DemoObjects& data)
 {
     char name[64];
@@ -209,6 +303,76 @@ void gl2DrawStatistics(DemoSlot& slot, Gl2DemoObjects& data, float r, float g, f
                 static_cast<double>(s.elapsedMs) * 0.001);
 }
 
+kdRenderer* gl2FrameStart(Gl2DemoObjects& data)
+{
+    kdRenderer* r = kdRenderer::getInstance();
+    if (!r || !data.scene || !r->setCurrentRenderWindow(data.renderWindow))
+        return nullptr;
+    r->frameBegin(KD_FRAME_DEFAULT);
+    return r;
+}
+
+void gl2ApplyCamera(kdCamera* camera)
+{
+    camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
+    camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
+    camera->setOption(KD_CAMERA_APPLY_VIEW, true);
+    camera->apply();
+}
+
+kdRenderer* gl2BeginFrame(Gl2DemoObjects& data, const float* clearColor)
+{
+    kdRenderer* r = gl2FrameStart(data);
+    if (!r)
+        return nullptr;
+    if (clearColor)
+        r->setClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    r->clear();
+    gl2ApplyCamera(data.camera);
+    return r;
+}
+
+bool gl2FirstFrame(Gl2DemoObjects& data, bool prepare)
+{
+    if (!data.firstFrame)
+        return false;
+    data.scene->classifyMaterials();
+    if (prepare)
+        data.scene->prepareForCamera(data.camera);
+    data.firstFrame = 0;
+    return true;
+}
+
+void gl2EndFrame(DemoSlot& slot, Gl2DemoObjects& data, const Gl2Overlay& overlay)
+{
+    kdRenderer* r = kdRenderer::getInstance();
+    if (data.logo && !overlay.textFirst)
+        data.logo->draw(KD_PASS_FIXED);
+    r->beginText();
+    gl2DrawStatistics(slot, data, overlay.r, overlay.g, overlay.b);
+    if (overlay.line)
+        gl2DrawLine(data, 70, overlay.r, overlay.g, overlay.b, "%s", overlay.line);
+    r->endText();
+    if (data.logo && overlay.textFirst)
+        data.logo->draw(KD_PASS_FIXED);
+    r->frameEnd(KD_FRAME_DEFAULT);
+    r->displayCurrentRenderWindow();
+}
+
+void gl2DestroyShader(kdGPUShader*& shader)
+{
+    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance())
+        gm->destroyGPUShader(shader);
+    shader = nullptr;
+}
+
+void gl2DestroyTexture(kdTexture*& texture)
+{
+    if (kdTextureMgr* tm = kdTextureMgr::getInstance())
+        tm->destroyTexture(texture);
+    texture = nullptr;
+}
+
 void gl2Teardown(Gl2DemoObjects& data)
 {
     if (!data.renderWindow)
@@ -237,6 +401,15 @@ void gl2Teardown(Gl2DemoObjects& data)
 
 void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
 {
+    // The demo's own release runs with its render window current.
+    auto release = [&](Gl2DemoObjects& data) {
+        kdRenderer* renderer = kdRenderer::getInstance();
+        if (desc.release && data.renderWindow && renderer) {
+            renderer->setCurrentRenderWindow(data.renderWindow);
+            desc.release(slot, data);
+        }
+        gl2Teardown(data);
+    };
     Gl2DemoObjects* data = desc.create();
     if (!data) {
         demoCloseWindows(slot, false);
@@ -252,11 +425,8 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
             ++spreadCounter;
         }
         ready = desc.setup(slot, *data, err);
-        if (!ready) {
-            if (desc.release)
-                desc.release(slot, *data);
-            gl2Teardown(*data);
-        }
+        if (!ready)
+            release(*data);
         // The lock ends here: a message below blocks this thread only.
     }
     for (int i = 0; i < err.noteCount; ++i)
@@ -277,6 +447,8 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
         const float dt = static_cast<float>(deltaMs) * 0.001f;
         if (desc.beforeLock)
             desc.beforeLock(slot, *data, dt);
+        if (data->scene)
+            data->scene->update(dt);
         {
             DemoLockGuard lock;
             // A stop request seen only now (the viewer may have released the
@@ -291,9 +463,7 @@ void runGl2Demo(DemoSlot& slot, const Gl2DemoDesc& desc, bool spreadCpu)
     demoEndRun(slot, desc.testName);
     {
         DemoLockGuard lock;
-        if (desc.release)
-            desc.release(slot, *data);
-        gl2Teardown(*data);
+        release(*data);
         slot.finished = 1;
     }
     slot.demoData = nullptr;

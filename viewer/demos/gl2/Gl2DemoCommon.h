@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "demos/framework/DemoSlot.h"
 #include "nuvra/NuvraInterface.h"
@@ -40,6 +41,19 @@ struct Gl2Error {
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));  // dropped past kMaxNotes
 };
 
+// A demo's own data, allocated for the thread frame (create and destroy of
+// Gl2DemoDesc): gl2NewData<FurData>, gl2DeleteData<FurData>.
+template <class Data>
+Gl2DemoObjects* gl2NewData()
+{
+    return new (std::nothrow) Data();
+}
+template <class Data>
+void gl2DeleteData(Gl2DemoObjects* data)
+{
+    delete static_cast<Data*>(data);
+}
+
 // One OpenGL 2 demo as the thread frame runs it. The demo's data derives from
 // Gl2DemoObjects; every routine but beforeLock runs inside the demo lock.
 struct Gl2DemoDesc {
@@ -48,11 +62,13 @@ struct Gl2DemoDesc {
     void (*destroy)(Gl2DemoObjects* data);
     // Builds the scene; false with the message in err.
     bool (*setup)(DemoSlot& slot, Gl2DemoObjects& data, Gl2Error& err);
-    // Work without engine calls on shared state (camera paths, scene update).
+    // Work without engine calls on shared state (camera paths, may be null);
+    // the scene's update follows it.
     void (*beforeLock)(DemoSlot& slot, Gl2DemoObjects& data, float dt);
     // Draws and presents one frame.
     void (*frame)(DemoSlot& slot, Gl2DemoObjects& data, float dt);
-    // The demo's own release before the shared teardown (may be null).
+    // The demo's own release before the shared teardown, with its render
+    // window current (may be null; not called without a render window).
     void (*release)(DemoSlot& slot, Gl2DemoObjects& data);
 };
 
@@ -77,9 +93,74 @@ bool gl2CreateScene(DemoSlot& slot, Gl2DemoObjects& data, float r, float g, floa
 // with the viewport (0, 0, width, height).
 Kalidor_nsp::kdCamera* gl2CreateCamera(DemoSlot& slot, Gl2DemoObjects& data, float fov, float aspect, float zNear,
                                        float zFar, const char* name = nullptr);
+// The set-up's first steps: the render window, then "Scene_%d" cleared
+// with (r, g, b, 1); false with the message in err.
+bool gl2OpenScene(DemoSlot& slot, Gl2DemoObjects& data, Gl2Error& err, float r, float g, float b);
+
+// The demo's camera: made with (createFov, aspect, 1, 2000), then given the
+// projection (fov, aspect, zNear, 4000) and the view from eye to target with
+// y up. The aspect of a window without height is its width, or 1 with
+// flatAspectOne.
+struct Gl2CameraView {
+    float createFov, fov, zNear;
+    float eye[3], target[3];
+    const char* name = nullptr;  // "Camera_%d" when null
+    bool flatAspectOne = false;
+};
+bool gl2SetUpCamera(DemoSlot& slot, Gl2DemoObjects& data, Gl2Error& err, const Gl2CameraView& view);
+
+// A point light added to the scene at `position`, looking at the origin.
+struct Gl2PointLight {
+    float ambient[3], diffuse[3], specular[3], position[3];
+};
+Kalidor_nsp::kdLight* gl2AddPointLight(Gl2DemoObjects& data, const char* name, const Gl2PointLight& light,
+                                       bool lit);
+
+// The material `name` found again (its textures cleared) or made.
+Kalidor_nsp::kdMaterial* gl2MaterialNamed(const char* name);
+// Filled polygons on both faces with lighting, face culling and texturing
+// on or off.
+void gl2SetSurface(Kalidor_nsp::kdMaterial* m, bool lighting, bool faceCulling, bool texturing);
+// A mesh added to the scene with the material on all its faces and vertex
+// buffers on.
+Kalidor_nsp::kdMesh* gl2AddMesh(Gl2DemoObjects& data, const char* name, Kalidor_nsp::kdMaterial* m);
+// A picture from the viewer's folder (gl2MediaPath) as a texture; null when
+// it cannot be read.
+Kalidor_nsp::kdTexture* gl2LoadMediaTexture(const char* relative,
+                                            int pixelFormat = Kalidor_nsp::KD_PIXEL_FORMAT_RGBA_UBYTE);
+// The GPU shader `name` from its two stages: false with "<prefix>Vertex
+// Shader Error: <log>" (or "Pixel") in err when a stage does not compile;
+// true with a null shader when there is no programmable pipeline.
+bool gl2LoadShader(const char* name, const char* errorPrefix, const char* vertex, int vertexSize, const char* pixel,
+                   int pixelSize, Kalidor_nsp::kdGPUShader*& out, Gl2Error& err);
+
 // Set-up steps 15 to 17: logo overlay, "Verdana" 10 font, renderer state 1
 // off, firstFrame, caption, windowReady.
 void gl2AddLogoFontCaption(DemoSlot& slot, Gl2DemoObjects& data);
+// A frame's start: null when there is nothing to draw, else the renderer
+// with the demo's window current and the frame begun.
+Kalidor_nsp::kdRenderer* gl2FrameStart(Gl2DemoObjects& data);
+// gl2FrameStart, then the window cleared (in `clearColor` when given) and
+// the camera applied with its viewport, projection and view.
+Kalidor_nsp::kdRenderer* gl2BeginFrame(Gl2DemoObjects& data, const float* clearColor);
+// The camera applied with its viewport, projection and view.
+void gl2ApplyCamera(Kalidor_nsp::kdCamera* camera);
+// On the first frame only: the scene's materials classified and, with
+// prepare, the scene prepared for the camera; true on that frame.
+bool gl2FirstFrame(Gl2DemoObjects& data, bool prepare);
+// A frame's end: the logo and the statistics lines in a colour, with
+// `line` at (5, 70) when given (the text under the logo with textFirst),
+// then the frame presented.
+struct Gl2Overlay {
+    float r = 1, g = 1, b = 1;
+    const char* line = nullptr;
+    bool textFirst = false;
+};
+void gl2EndFrame(DemoSlot& slot, Gl2DemoObjects& data, const Gl2Overlay& overlay);
+// Destroy one object of the demo's own and forget it.
+void gl2DestroyShader(Kalidor_nsp::kdGPUShader*& shader);
+void gl2DestroyTexture(Kalidor_nsp::kdTexture*& texture);
+
 // The four statistics lines in a colour.
 void gl2DrawStatistics(DemoSlot& slot, Gl2DemoObjects& data, float r, float g, float b);
 // A fifth line at (5, 70).

@@ -193,16 +193,6 @@ struct HdrData : Gl2DemoObjects {
     float orbitAngle = 0;
 };
 
-Gl2DemoObjects* hdrCreate()
-{
-    return new (std::nothrow) HdrData();
-}
-
-void hdrDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<HdrData*>(d);
-}
-
 void setToneMappingUniforms(kdGPUShader* s, const HdrDofSettings& c)
 {
     s->setUniform1f("exposure", c.exposure);
@@ -254,10 +244,7 @@ bool createPostShaders(DemoSlot& slot, HdrData& d, Gl2Error& err)
 // "media/textures/hdr_dof_tex.jpg" as the knot material wants it.
 kdTexture* loadKnotTexture()
 {
-    kdTextureMgr* tm = kdTextureMgr::getInstance();
-    char path[MAX_PATH];
-    gl2MediaPath("media/textures/hdr_dof_tex.jpg", path, sizeof path);
-    kdTexture* t = tm ? tm->createTexture2DFromFile(path, KD_PIXEL_FORMAT_RGBA_UBYTE) : nullptr;
+    kdTexture* t = gl2LoadMediaTexture("media/textures/hdr_dof_tex.jpg");
     if (!t)
         return nullptr;
     t->getTextureData()->setInternalFloatPixelFormat(KD_INTERNAL_RGBA16F);
@@ -346,17 +333,9 @@ bool hdrSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     HdrData& d = static_cast<HdrData&>(base);
     if (const char* refusal = hdrDofRequirementError(Gl2EngineFacts()))
         return err.set("%s", refusal);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0.4f, 0.4f, 0.4f) ||
+        !gl2SetUpCamera(slot, d, err, {60, 60, 0.1f, {0, 20, 400}, {0, 0, 0}}))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0.4f, 0.4f, 0.4f, 1))
-        return err.set("could not create a render window.");
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
-    d.camera = gl2CreateCamera(slot, d, 60, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(60, aspect, 0.1f, 4000);
-    d.camera->setViewParams(kdVec3(0, 20, 400), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
     d.settings = hdrDofSettingsFor(d.renderWindow->getHardwareCaps()->getGPUVendor());
 
     if (!createPostShaders(slot, d, err))
@@ -420,8 +399,6 @@ void hdrBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
         d.camera->setViewParams(eye, kdVec3(0, 0, 0), kdVec3(0, 1, 0));
     d.settings.focalDistance = eye.length();
     d.settings.focalRange = 150;
-    if (d.scene)
-        d.scene->update(dt);
 }
 
 // One post-processing pass: target activated and cleared, shader bound, a
@@ -455,12 +432,11 @@ void postStatesOff(kdRenderer* r)
 void hdrFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     HdrData& d = static_cast<HdrData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    kdRenderer* r = gl2FrameStart(d);
+    if (!r)
         return;
     const HdrDofSettings& c = d.settings;
     const int tw = c.targetWidth, th = c.targetHeight;
-    r->frameBegin(KD_FRAME_DEFAULT);
     r->clear();
 
     // Scene into its two targets.
@@ -558,45 +534,29 @@ void hdrFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
     d.camera->setViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
     d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
     d.camera->apply();
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    r->endText();
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    gl2EndFrame(slot, d, {1, 1, 1, nullptr, true});
 }
 
 void hdrRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     HdrData& d = static_cast<HdrData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
     if (kdRenderTargetMgr* rm = kdRenderTargetMgr::getInstance())
         for (kdRenderTarget*& t : d.targets) {
             rm->destroyRenderTarget(t);
             t = nullptr;
         }
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance()) {
-        for (kdGPUShader*& s : d.post) {
-            gm->destroyGPUShader(s);
-            s = nullptr;
-        }
-        gm->destroyGPUShader(d.chromatic);
-        d.chromatic = nullptr;
-    }
-    if (kdTextureMgr* tm = kdTextureMgr::getInstance()) {
-        tm->destroyTexture(d.knotTexture);
+    for (kdGPUShader*& s : d.post)
+        gl2DestroyShader(s);
+    gl2DestroyShader(d.chromatic);
+    gl2DestroyTexture(d.knotTexture);
+    if (kdTextureMgr* tm = kdTextureMgr::getInstance())
         tm->destroyTexture(d.cube);
-    }
-    d.knotTexture = nullptr;
     d.cube = nullptr;
     d.knot = nullptr;
 }
 
-const Gl2DemoDesc kHdrDofDemo = {"GL_HDR_DoF", hdrCreate, hdrDestroy, hdrSetup, hdrBeforeLock, hdrFrame, hdrRelease};
+const Gl2DemoDesc kHdrDofDemo = {"GL_HDR_DoF", gl2NewData<HdrData>, gl2DeleteData<HdrData>, hdrSetup, hdrBeforeLock,
+                                 hdrFrame,     hdrRelease};
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Pelicor.h"
 
 using namespace Kalidor_nsp;
 
@@ -161,16 +160,6 @@ struct GiData : Gl2DemoObjects {
     int renderCalls = 0;
 };
 
-Gl2DemoObjects* giCreate()
-{
-    return new (std::nothrow) GiData();
-}
-
-void giDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<GiData*>(d);
-}
-
 void setLightUniforms(kdGPUShader* s, const AsteroidBelt& belt)
 {
     s->setUniform4fv("light_position", &belt.lightPosition[0][0], 2);
@@ -221,10 +210,7 @@ namespace {
 
 bool loadTexture(const char* relative, float anisotropy, kdTexture*& out)
 {
-    kdTextureMgr* tm = kdTextureMgr::getInstance();
-    char path[MAX_PATH];
-    gl2MediaPath(relative, path, sizeof path);
-    out = tm ? tm->createTexture2DFromFile(path, KD_PIXEL_FORMAT_RGBA_UBYTE) : nullptr;
+    out = gl2LoadMediaTexture(relative);
     if (!out)
         return false;
     out->setFilteringMode(KD_FILTER_TRILINEAR);
@@ -237,40 +223,19 @@ bool loadTexture(const char* relative, float anisotropy, kdTexture*& out)
 
 kdMaterial* litMaterial(const char* name, kdTexture* tex)
 {
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
-    kdMaterial* m = mm ? mm->getMaterialByName(name) : nullptr;
-    if (m)
-        m->clearTextures();
-    else if (mm)
-        m = mm->createMaterial(name);
+    kdMaterial* m = gl2MaterialNamed(name);
     if (!m)
         return nullptr;
     m->setAmbient(0.4f, 0.4f, 0.4f, 1);
     m->setDiffuse(0.8f, 0.8f, 0.8f, 1);
     m->setSpecular(0.8f, 0.8f, 0.8f, 1);
     m->setShininess(120);
-    m->setRendererState(KD_STATE_LIGHTING, true);
-    m->setRendererState(KD_STATE_FACE_CULLING, true);
-    m->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-    m->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
-    m->setRendererState(KD_STATE_TEXTURING, true);
+    gl2SetSurface(m, true, true, true);
     // Opaque: the belt plane drawn before leaves blending on otherwise.
     m->setRendererState(KD_STATE_BLENDING, false);
     m->addTexture(tex);
     m->setGPUShader(nullptr, KD_SHADER_TYPE_MAIN);
     return m;
-}
-
-kdMesh* addMesh(GiData& d, kdMaterial* m)
-{
-    kdSceneMgr* sm = kdSceneMgr::getInstance();
-    kdMesh* mesh = sm ? sm->createMesh(nullptr) : nullptr;
-    if (!mesh)
-        return nullptr;
-    d.scene->addObject(mesh);
-    mesh->setMaterialForAllFaces(m);
-    mesh->setMeshDataOption(KD_MESHDATA_VERTEX_BUFFERS, true);
-    return mesh;
 }
 
 bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
@@ -279,22 +244,14 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     const Gl2EngineFacts facts;
     if (const char* refusal = giRequirementError(facts))
         return err.set("%s", refusal);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0.4f, 0.4f, 0.4f))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
     kdHardwareCaps* caps = d.renderWindow->getHardwareCaps();
     const int vendor = caps->getGPUVendor();
     AsteroidBelt& belt = d.belt;
     belt.instancesPerDraw = giInstancesPerDraw(caps->getMaxVertexUniformComponents(), vendor);
-    if (!gl2CreateScene(slot, d, 0.4f, 0.4f, 0.4f, 1))
-        return err.set("could not create a render window.");
-
-    const float aspect = gl2Aspect(width, height, 1);
-    d.camera = gl2CreateCamera(slot, d, 90, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(80, aspect, 0.1f, 4000);
-    d.camera->setViewParams(kdVec3(0, 50, 180), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
+    if (!gl2SetUpCamera(slot, d, err, {90, 80, 0.1f, {0, 50, 180}, {0, 0, 0}, nullptr, true}))
+        return false;
 
     // Shaders: the instancing one must link; Phong and belt may fail alone.
     d.instancing = giCreateInstancingShader(vendor, belt.instancesPerDraw, err);
@@ -346,18 +303,9 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     if (planetMat)
         planetMat->setGPUShader(phongLinked ? d.phong : nullptr, KD_SHADER_TYPE_MAIN);
     d.satMaterial = litMaterial("gi_demo_sat_mat", d.textures[1]);
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
-    kdMaterial* planeMat = mm ? mm->getMaterialByName("gi_demo_plane_mat") : nullptr;
-    if (planeMat)
-        planeMat->clearTextures();
-    else if (mm)
-        planeMat = mm->createMaterial("gi_demo_plane_mat");
+    kdMaterial* planeMat = gl2MaterialNamed("gi_demo_plane_mat");
     if (planeMat) {
-        planeMat->setRendererState(KD_STATE_LIGHTING, false);
-        planeMat->setRendererState(KD_STATE_FACE_CULLING, false);
-        planeMat->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        planeMat->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
-        planeMat->setRendererState(KD_STATE_TEXTURING, true);
+        gl2SetSurface(planeMat, false, false, true);
         planeMat->addTexture(d.textures[2]);
         planeMat->setRendererState(KD_STATE_BLENDING, true);
         planeMat->setBlendingFactors(KD_BLEND_SRC_COLOR, KD_BLEND_ONE);
@@ -365,7 +313,7 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     }
 
     // Meshes.
-    d.planet = addMesh(d, planetMat);
+    d.planet = gl2AddMesh(d, nullptr, planetMat);
     if (d.planet) {
         d.planet->createSphere(50, 30, 30);
         d.planet->getTripod()->setPosition(0, 0, 0);
@@ -374,7 +322,7 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         d.planet->setOption(KD_OBJECT_AUTO_SPIN, true);
         d.planet->getTripod()->setAutoSpinAngles(0, 5, 0);
     }
-    d.asteroid = addMesh(d, d.satMaterial);
+    d.asteroid = gl2AddMesh(d, nullptr, d.satMaterial);
     if (d.asteroid) {
         d.asteroid->createSphere(1.1f, 20, 20);
         d.asteroid->getTripod()->setPosition(0, 0, 80);
@@ -382,7 +330,7 @@ bool giSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         belt.triangleCount = d.asteroid->getNumFaces() * kAsteroidCount;
     }
     giGenerateBelt(belt);
-    d.beltPlane = addMesh(d, planeMat);
+    d.beltPlane = gl2AddMesh(d, nullptr, planeMat);
     if (d.beltPlane) {
         d.beltPlane->createPlane(300, 300, 4, 4);
         d.beltPlane->getTripod()->setPosition(0, 0, 0);
@@ -401,27 +349,15 @@ void giBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
     if (d.camera)
         d.camera->setViewParams(kdVec3(140 * std::cos(theta), 20, 140 * std::sin(theta)), kdVec3(0, 0, 0),
                                 kdVec3(0, 1, 0));
-    if (d.scene)
-        d.scene->update(dt);
 }
 
 void giFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     GiData& d = static_cast<GiData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    kdRenderer* r = gl2BeginFrame(d, nullptr);  // the skybox covers the window
+    if (!r)
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->clear();
-    d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    d.camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-    d.camera->apply();
-    if (d.firstFrame) {
-        d.scene->classifyMaterials();
-        d.scene->prepareForCamera(d.camera);
-        d.firstFrame = 0;
-    }
+    gl2FirstFrame(d, true);
     const kdMat4& view = d.camera->getViewMatrix();
     if (d.sky) {
         const kdVec3 eye = d.camera->getPosition();
@@ -463,37 +399,23 @@ void giFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
     if (d.beltPlane)
         d.beltPlane->draw(KD_PASS_MAIN);
 
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    gl2DrawLine(d, 70, 1, 1, 1, "Asteroid Belt: Num Triangles=%d - num Instances=%d - Render Calls=%d",
-                belt.triangleCount, kAsteroidCount, d.renderCalls);
-    r->endText();
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    char line[128];
+    snprintf(line, sizeof line, "Asteroid Belt: Num Triangles=%d - num Instances=%d - Render Calls=%d",
+             belt.triangleCount, kAsteroidCount, d.renderCalls);
+    gl2EndFrame(slot, d, {1, 1, 1, line, true});
 }
 
 void giRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     GiData& d = static_cast<GiData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
     // Shaders and textures are made anew at every start; the skybox faces
     // go with the scene's textures below.
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance()) {
-        gm->destroyGPUShader(d.instancing);
-        gm->destroyGPUShader(d.phong);
-        gm->destroyGPUShader(d.beltShader);
-    }
-    d.instancing = d.phong = d.beltShader = nullptr;
+    gl2DestroyShader(d.instancing);
+    gl2DestroyShader(d.phong);
+    gl2DestroyShader(d.beltShader);
+    for (kdTexture*& t : d.textures)
+        gl2DestroyTexture(t);
     if (kdTextureMgr* tm = kdTextureMgr::getInstance()) {
-        for (kdTexture*& t : d.textures) {
-            tm->destroyTexture(t);
-            t = nullptr;
-        }
         // The skybox's faces are named by their paths.
         for (const SkyFace& f : kSkyFaces) {
             char path[MAX_PATH];
@@ -503,15 +425,16 @@ void giRelease(DemoSlot&, Gl2DemoObjects& base)
     }
 }
 
-const Gl2DemoDesc kInstancingDemo = {"GL_GeometryInstancing", giCreate, giDestroy, giSetup,
-                                     giBeforeLock,            giFrame,   giRelease};
+const Gl2DemoDesc kInstancingDemo = {"GL_GeometryInstancing", gl2NewData<GiData>, gl2DeleteData<GiData>, giSetup,
+                                     giBeforeLock,            giFrame,             giRelease};
 
 }  // namespace
 
 int giInstancesPerDraw(int maxVertexUniformComponents, int gpuVendor)
 {
     const int limit = gpuVendor == KD_VENDOR_AMD ? 64 : 400;
-    const int fit = maxVertexUniformComponents / 8;
+    // The arrays get what the stage's other uniforms leave.
+    const int fit = (maxVertexUniformComponents - kGiReservedVertexUniforms) / 8;
     const int g = fit < limit ? fit : limit;
     return g < 1 ? 1 : g;
 }
@@ -606,30 +529,6 @@ kdGPUShader* gl2CreateEffectShader(const char* name, const char* vertexSource, c
         t->logTrace(KD_TRACE_WARNING, "[%s] %s Shader Error: %s", name, stage, log);
     gm->destroyGPUShader(s);
     return nullptr;
-}
-
-bool Gl2EngineFacts::hasCapability(int cap) const
-{
-    const Pelicor* e = Pelicor::getInstance();
-    return e && e->hasCapability(cap);
-}
-
-bool Gl2EngineFacts::isExtensionSupported(const char* name) const
-{
-    const Pelicor* e = Pelicor::getInstance();
-    return e && e->isExtensionSupported(name);
-}
-
-int Gl2EngineFacts::maxDrawBuffers() const
-{
-    const Pelicor* e = Pelicor::getInstance();
-    return e ? e->getMaxDrawBuffers() : 0;
-}
-
-int Gl2EngineFacts::maxVertexTextureImageUnits() const
-{
-    const Pelicor* e = Pelicor::getInstance();
-    return e ? e->getMaxVertexTextureImageUnits() : 0;
 }
 
 bool gl2BindEffectShader(kdGPUShader* shader, Gl2Error& err)

@@ -8,6 +8,7 @@
 #include "demos/framework/DemoLauncher.h"
 #include "demos/framework/DemoSlot.h"
 #include "demos/gl2/Gl2DemoCommon.h"
+#include "demos/gl2/Gl2DemoFacts.h"
 
 namespace quarvel {
 
@@ -27,8 +28,12 @@ struct AsteroidBelt {
     float lightDiffuse[2][4] = {{0.6f, 0.6f, 0.9f, 1}, {0.9f, 0.6f, 0.6f, 1}};
 };
 
-// Asteroids per instanced draw: min(M / 8, 64 on vendor code 2 else 400),
-// at least 1 (a driver reporting fewer than 8 vertex uniform components
+// Vertex uniform components the instancing stage keeps for everything but
+// its two instance arrays: the view matrix, the two light positions and the
+// built-in projection matrix (40), with room to spare.
+constexpr int kGiReservedVertexUniforms = 64;
+// Asteroids per instanced draw: min((M - 64) / 8, 64 on vendor code 2 else
+// 400), at least 1 (a driver reporting too few vertex uniform components
 // still draws, one asteroid per call).
 int giInstancesPerDraw(int maxVertexUniformComponents, int gpuVendor);
 // Draw calls for the whole belt: ceil(10000 / G).
@@ -68,15 +73,6 @@ Kalidor_nsp::kdGPUShader* gl2CreateEffectShader(const char* name, const char* ve
 // "[%s] GPU Shader Error: %s" (also to the trace) and returns false; true
 // leaves the shader bound.
 bool gl2BindEffectShader(Kalidor_nsp::kdGPUShader* shader, Gl2Error& err);
-
-// The requirement facts as the engine facade gives them.
-class Gl2EngineFacts : public DemoRequirementFacts {
-public:
-    bool hasCapability(int cap) const override;
-    bool isExtensionSupported(const char* name) const override;
-    int maxDrawBuffers() const override;
-    int maxVertexTextureImageUnits() const override;
-};
 
 // The thread routine (GL catalogue entry 5).
 void instancingDemoThread(DemoSlot& slot);

@@ -41,6 +41,7 @@ float uniformDraw(float a, float b)
 }
 
 struct PointSpriteData : Gl2DemoObjects {
+    ~PointSpriteData() { particles.release(); }
     ParticleSystem particles;
     kdGPUShader* shader = nullptr;
     kdTexture* groundTexture = nullptr;
@@ -50,22 +51,9 @@ struct PointSpriteData : Gl2DemoObjects {
     int drawn = 0;
 };
 
-Gl2DemoObjects* psCreate()
-{
-    return new (std::nothrow) PointSpriteData();
-}
-
-void psDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<PointSpriteData*>(d);
-}
-
 kdTexture* loadTexture(const char* relative)
 {
-    kdTextureMgr* tm = kdTextureMgr::getInstance();
-    char path[MAX_PATH];
-    gl2MediaPath(relative, path, sizeof path);
-    kdTexture* t = tm ? tm->createTexture2DFromFile(path, KD_PIXEL_FORMAT_RGBA_UBYTE) : nullptr;
+    kdTexture* t = gl2LoadMediaTexture(relative);
     if (!t)
         return nullptr;
     t->setFilteringMode(KD_FILTER_LINEAR);
@@ -81,31 +69,20 @@ bool psSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     Gl2EngineFacts facts;
     if (const char* refusal = pointSpriteSetupRefusal(facts))
         return err.set("%s", refusal);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0, 0, 0))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0, 0, 0, 1))
-        return err.set("could not create a render window.");
-
-    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
-    d.shader = gm ? gm->createGPUShader("PSShader") : nullptr;
+    if (!gl2LoadShader("PSShader", "PSShader ", kPsVertexShader, sizeof kPsVertexShader, kPsPixelShader,
+                       sizeof kPsPixelShader, d.shader, err))
+        return false;
     if (d.shader) {
-        if (d.shader->loadVertexShaderFromMemory(kPsVertexShader, sizeof kPsVertexShader) != 0)
-            return err.set("PSShader Vertex Shader Error: %s", d.shader->getVertexShaderLog());
-        if (d.shader->loadPixelShaderFromMemory(kPsPixelShader, sizeof kPsPixelShader) != 0)
-            return err.set("PSShader Pixel Shader Error: %s", d.shader->getPixelShaderLog());
         if (!d.shader->bind())
             return err.set("PSShader Shader Program Error: %s", d.shader->getProgramLog());
         d.shader->setUniform1i("colorMap", 0);
         d.shader->unbind();
     }
 
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
-    d.camera = gl2CreateCamera(slot, d, 50, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(50, aspect, 1, 4000);
-    d.camera->setViewParams(kdVec3(0, 250, 350), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
+    if (!gl2SetUpCamera(slot, d, err, {50, 50, 1, {0, 250, 350}, {0, 0, 0}}))
+        return false;
 
     // Media from the viewer's folder (the current directory is left alone).
     d.groundTexture = loadTexture("media/textures/ps_color2.jpg");
@@ -113,18 +90,9 @@ bool psSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     if (!d.groundTexture || !d.spriteTexture)
         return err.set("Could not load particle system textures!");
 
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
-    kdMaterial* groundMat = mm ? mm->getMaterialByName("ps_ground_mat") : nullptr;
-    if (groundMat)
-        groundMat->clearTextures();
-    else if (mm)
-        groundMat = mm->createMaterial("ps_ground_mat");
+    kdMaterial* groundMat = gl2MaterialNamed("ps_ground_mat");
     if (groundMat) {
-        groundMat->setRendererState(KD_STATE_LIGHTING, false);
-        groundMat->setRendererState(KD_STATE_FACE_CULLING, true);
-        groundMat->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        groundMat->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
-        groundMat->setRendererState(KD_STATE_TEXTURING, true);
+        gl2SetSurface(groundMat, false, true, true);
         groundMat->addTexture(d.groundTexture);
     }
     kdSceneMgr* sm = kdSceneMgr::getInstance();
@@ -157,27 +125,16 @@ void psBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
     const float a = kdDegToRad(d.orbitDeg);
     if (d.camera)
         d.camera->setViewParams(kdVec3(400 * std::cos(a), 200, 400 * std::sin(a)), kdVec3(0, 50, 0), kdVec3(0, 1, 0));
-    if (d.scene)
-        d.scene->update(dt);
 }
 
 void psFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     PointSpriteData& d = static_cast<PointSpriteData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    static const float kClear[4] = {0, 0, 0, 0};
+    kdRenderer* r = gl2BeginFrame(d, kClear);
+    if (!r)
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->setClearColor(0, 0, 0, 0);
-    r->clear();
-    d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    d.camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-    d.camera->apply();
-    if (d.firstFrame) {
-        d.scene->classifyMaterials();
-        d.firstFrame = 0;
-    }
+    gl2FirstFrame(d, false);
     d.scene->prepareForCamera(d.camera);
     d.scene->drawAll(dt);
 
@@ -196,35 +153,23 @@ void psFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
     r->setState(KD_STATE_BLENDING, false);
     r->setState(KD_STATE_DEPTH_WRITE, true);
 
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    gl2DrawLine(d, 70, 1, 1, 1, "Particles=%d", d.drawn);
-    r->endText();
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    char line[64];
+    snprintf(line, sizeof line, "Particles=%d", d.drawn);
+    gl2EndFrame(slot, d, {1, 1, 1, line});
 }
 
 void psRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     PointSpriteData& d = static_cast<PointSpriteData&>(base);
     d.particles.release();
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance())
-        gm->destroyGPUShader(d.shader);
-    d.shader = nullptr;
-    if (kdTextureMgr* tm = kdTextureMgr::getInstance()) {
-        tm->destroyTexture(d.spriteTexture);
-        tm->destroyTexture(d.groundTexture);
-    }
-    d.spriteTexture = d.groundTexture = nullptr;
+    gl2DestroyShader(d.shader);
+    gl2DestroyTexture(d.spriteTexture);
+    gl2DestroyTexture(d.groundTexture);
 }
 
-const Gl2DemoDesc kPointSpriteDemo = {"GL_PointSprite", psCreate, psDestroy, psSetup, psBeforeLock, psFrame, psRelease};
+const Gl2DemoDesc kPointSpriteDemo = {"GL_PointSprite", gl2NewData<PointSpriteData>, gl2DeleteData<PointSpriteData>,
+                                      psSetup,          psBeforeLock,                psFrame,
+                                      psRelease};
 
 }  // namespace
 

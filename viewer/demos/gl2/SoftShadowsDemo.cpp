@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "Gl2DemoCommon.h"
@@ -98,13 +97,10 @@ const SsTexture kSsTextures[] = {
 };
 constexpr int kSsTextureCount = 3;
 
-struct SsLight {
-    const char* name;
-    float ambient[3], diffuse[3], specular[3], position[3];
-};
-const SsLight kSsLights[] = {
-    {"ss_Light01", {0.3f, 0.2f, 0.1f}, {0.9f, 0.4f, 0.2f}, {0.6f, 0.2f, 0.1f}, {100, 200, 400}},
-    {"ss_Light02", {0.1f, 0.2f, 0.3f}, {0.2f, 0.4f, 0.9f}, {0.1f, 0.2f, 0.6f}, {-100, 200, 400}},
+const char* const kSsLightNames[] = {"ss_Light01", "ss_Light02"};
+const Gl2PointLight kSsLights[] = {
+    {{0.3f, 0.2f, 0.1f}, {0.9f, 0.4f, 0.2f}, {0.6f, 0.2f, 0.1f}, {100, 200, 400}},
+    {{0.1f, 0.2f, 0.3f}, {0.2f, 0.4f, 0.9f}, {0.1f, 0.2f, 0.6f}, {-100, 200, 400}},
 };
 
 const float kSpherePositions[4][3] = {{-200, 55, -200}, {200, 55, -200}, {200, 55, 200}, {-200, 55, 200}};
@@ -121,63 +117,24 @@ struct SoftShadowsData : Gl2DemoObjects {
     float lightDeg = 0;
 };
 
-Gl2DemoObjects* ssCreate()
-{
-    return new (std::nothrow) SoftShadowsData();
-}
-
-void ssDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<SoftShadowsData*>(d);
-}
-
-bool loadShader(const char* name, const char* vs, int vsLen, const char* ps, int psLen, kdGPUShader** out, Gl2Error& err)
-{
-    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
-    kdGPUShader* s = gm ? gm->createGPUShader(name) : nullptr;
-    *out = s;
-    if (!s)
-        return true;  // no programmable pipeline: drawn without it
-    if (s->loadVertexShaderFromMemory(vs, vsLen) != 0)
-        return err.set("%s Vertex Shader Error: %s", name, s->getVertexShaderLog());
-    if (s->loadPixelShaderFromMemory(ps, psLen) != 0)
-        return err.set("%s Pixel Shader Error: %s", name, s->getPixelShaderLog());
-    return true;
-}
-
-kdMesh* addMesh(SoftShadowsData& d, const char* name, kdMaterial* m)
-{
-    kdSceneMgr* sm = kdSceneMgr::getInstance();
-    kdMesh* mesh = sm ? sm->createMesh(name) : nullptr;
-    if (!mesh)
-        return nullptr;
-    d.scene->addObject(mesh);
-    mesh->setMaterialForAllFaces(m);
-    mesh->setMeshDataOption(KD_MESHDATA_VERTEX_BUFFERS, true);
-    return mesh;
-}
-
 bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
 {
     SoftShadowsData& d = static_cast<SoftShadowsData&>(base);
     Gl2EngineFacts facts;
     if (const char* refusal = softShadowsSetupRefusal(facts))
         return err.set("%s", refusal);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0, 0, 0))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0, 0, 0, 1))
-        return err.set("could not create a render window.");
 
-    if (!loadShader("SSAmbientPassShader", kAmbientVertexShader, sizeof kAmbientVertexShader, kAmbientPixelShader,
-                    sizeof kAmbientPixelShader, &d.ambientShader, err))
+    if (!gl2LoadShader("SSAmbientPassShader", "SSAmbientPassShader ", kAmbientVertexShader, sizeof kAmbientVertexShader,
+                       kAmbientPixelShader, sizeof kAmbientPixelShader, d.ambientShader, err))
         return false;
     if (d.ambientShader && d.ambientShader->bind()) {
         d.ambientShader->setUniform1i("colorMap", 0);
         d.ambientShader->unbind();
     }
-    if (!loadShader("SSPhongPassShader", kPhongVertexShader, sizeof kPhongVertexShader, kPhongPixelShader,
-                    sizeof kPhongPixelShader, &d.phongShader, err))
+    if (!gl2LoadShader("SSPhongPassShader", "SSPhongPassShader ", kPhongVertexShader, sizeof kPhongVertexShader,
+                       kPhongPixelShader, sizeof kPhongPixelShader, d.phongShader, err))
         return false;
     if (d.phongShader && d.phongShader->bind()) {
         d.phongShader->setUniform1i("shadowMap", 0);
@@ -195,38 +152,21 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     snprintf(name, sizeof name, "ss_ShadowMapCamera_%d", slot.demoId);
     kdCameraMgr* cm = kdCameraMgr::getInstance();
     d.shadowCamera = cm ? cm->createCameraPerspective(name, 90, 1, 1, 2000) : nullptr;
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
     snprintf(name, sizeof name, "ss_Camera_%d", slot.demoId);
-    d.camera = gl2CreateCamera(slot, d, 60, aspect, 1, 2000, name);
-    if (!d.camera || !d.shadowCamera)
+    if (!gl2SetUpCamera(slot, d, err, {60, 60, 1, {0, 200, 350}, {0, 50, 0}, name}))
+        return false;
+    if (!d.shadowCamera)
         return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(60, aspect, 1, 4000);
-    d.camera->setViewParams(kdVec3(0, 200, 350), kdVec3(0, 50, 0), kdVec3(0, 1, 0));
 
-    kdLightMgr* lm = kdLightMgr::getInstance();
-    for (const SsLight& sl : kSsLights) {
-        kdLight* l = lm ? lm->createLightPoint(sl.name, KD_LIGHT_DEFAULT, 1000, 1000, 1, 0, 0) : nullptr;
-        if (!l)
-            continue;
-        d.scene->addObject(l);
-        l->setAmbient(sl.ambient[0], sl.ambient[1], sl.ambient[2], 1);
-        l->setDiffuse(sl.diffuse[0], sl.diffuse[1], sl.diffuse[2], 1);
-        l->setSpecular(sl.specular[0], sl.specular[1], sl.specular[2], 1);
-        l->getTripod()->setPosition(sl.position[0], sl.position[1], sl.position[2]);
-        l->getTripod()->setLookAtPoint(0, 0, 0);
-        l->setOption(KD_OBJECT_LIGHTING, true);
-        d.lights.push_back(l);
-    }
+    for (int i = 0; i < 2; ++i)
+        if (kdLight* l = gl2AddPointLight(d, kSsLightNames[i], kSsLights[i], true))
+            d.lights.push_back(l);
 
     // Textures and materials; media from the viewer's folder.
-    kdTextureMgr* tm = kdTextureMgr::getInstance();
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
     kdMaterial* mats[kSsTextureCount] = {};
     for (int i = 0; i < kSsTextureCount; ++i) {
         const SsTexture& st = kSsTextures[i];
-        char path[MAX_PATH];
-        gl2MediaPath(st.path, path, sizeof path);
-        kdTexture* t = tm ? tm->createTexture2DFromFile(path, KD_PIXEL_FORMAT_RGBA_UBYTE) : nullptr;
+        kdTexture* t = gl2LoadMediaTexture(st.path);
         d.textures[i] = t;
         if (!t)
             return err.set("Could not load soft shadows textures!");
@@ -234,11 +174,7 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         t->setAnisotropy(st.anisotropy);
         t->getTextureData()->setState(KD_TEXDATA_MIPMAPS, false);
         t->bind();
-        kdMaterial* m = mm ? mm->getMaterialByName(st.material) : nullptr;
-        if (m)
-            m->clearTextures();
-        else if (mm)
-            m = mm->createMaterial(st.material);
+        kdMaterial* m = gl2MaterialNamed(st.material);
         mats[i] = m;
         if (!m)
             continue;
@@ -246,11 +182,7 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         m->setDiffuse(st.diffuse, st.diffuse, st.diffuse, 1);
         m->setSpecular(st.specular, st.specular, st.specular, 1);
         m->setShininess(st.shininess);
-        m->setRendererState(KD_STATE_LIGHTING, true);
-        m->setRendererState(KD_STATE_FACE_CULLING, true);
-        m->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        m->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
-        m->setRendererState(KD_STATE_TEXTURING, true);
+        gl2SetSurface(m, true, true, true);
         m->addTexture(t);
         m->setGPUShader(d.phongShader, KD_SHADER_TYPE_MAIN);
         m->setGPUShader(d.ambientShader, KD_SHADER_TYPE_AMBIENT);
@@ -259,7 +191,7 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     // Meshes.
     for (int i = 0; i < 4; ++i) {
         snprintf(name, sizeof name, "ss_Sphere%d", i + 1);
-        if (kdMesh* s = addMesh(d, name, mats[0])) {
+        if (kdMesh* s = gl2AddMesh(d, name, mats[0])) {
             s->createSphere(50, 40, 40);
             s->getTripod()->setPosition(kSpherePositions[i][0], kSpherePositions[i][1], kSpherePositions[i][2]);
             s->setVertexColor(1, 1, 0, 1);
@@ -271,7 +203,7 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         float radius, tube, spin;
     } tori[] = {{"ss_TorusOuter", 100, 20, 20}, {"ss_TorusInner", 65, 15, -60}};
     for (const auto& t : tori) {
-        if (kdMesh* m = addMesh(d, t.name, mats[1])) {
+        if (kdMesh* m = gl2AddMesh(d, t.name, mats[1])) {
             m->createTorus(t.radius, t.tube, 80);
             m->getTripod()->setPosition(0, 125, 0);
             m->getTripod()->setOrientation(90, 0, 0);
@@ -281,7 +213,7 @@ bool ssSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
             d.triangleCount += m->getNumFaces();
         }
     }
-    if (kdMesh* g = addMesh(d, "ss_GroundMesh", mats[2])) {
+    if (kdMesh* g = gl2AddMesh(d, "ss_GroundMesh", mats[2])) {
         g->createBox(600, 10, 600, 10, 10, 4);
         g->setVertexColor(1, 1, 1, 1);
         g->setTexCoordScale(0, 4, 4);
@@ -314,16 +246,6 @@ void ssBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
         d.lights[1]->getTripod()->setPosition(400 * std::sin(p), 200, 400 * std::cos(p));
         d.lights[1]->getTripod()->setLookAtPoint(0, 0, 0);
     }
-    if (d.scene)
-        d.scene->update(dt);
-}
-
-void applyCamera(kdCamera* cam)
-{
-    cam->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    cam->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    cam->setOption(KD_CAMERA_APPLY_VIEW, true);
-    cam->apply();
 }
 
 // Depth of the scene seen from the light into "shadow_rt".
@@ -337,7 +259,7 @@ void depthPass(SoftShadowsData& d, kdRenderer* r, kdLight* light, float dt)
     sc->setProjPerspParams(fov, 1, zNear, zFar);
     const kdVec3 pos = light->getAbsolutePosition();
     sc->setViewParams(pos, pos + light->getTripod()->getDirection(), kdVec3(0, 1, 0));
-    applyCamera(sc);
+    gl2ApplyCamera(sc);
     light->shadowView = sc->getViewMatrix();
     light->shadowProjection = sc->getProjectionMatrix();
     r->setState(KD_STATE_DEPTH_TEST, true);
@@ -359,7 +281,7 @@ void depthPass(SoftShadowsData& d, kdRenderer* r, kdLight* light, float dt)
 // This light's contribution added over the ambient pass, shadowed.
 void litPass(SoftShadowsData& d, kdRenderer* r, kdLight* light, int index, float dt)
 {
-    applyCamera(d.camera);
+    gl2ApplyCamera(d.camera);
     d.scene->prepareForCamera(d.camera);
     r->setSceneAmbientColor(0, 0, 0, 1);
     light->apply(0);
@@ -386,24 +308,15 @@ void litPass(SoftShadowsData& d, kdRenderer* r, kdLight* light, int index, float
 void ssFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     SoftShadowsData& d = static_cast<SoftShadowsData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    static const float kClear[4] = {0, 0, 0, 0};
+    kdRenderer* r = gl2BeginFrame(d, kClear);
+    if (!r)
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->setClearColor(0, 0, 0, 0);
-    r->clear();
-    if (d.firstFrame) {
-        applyCamera(d.camera);
-        d.scene->classifyMaterials();
-        d.firstFrame = 0;
-    } else {
-        d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-        d.camera->apply();
-    }
+    gl2FirstFrame(d, false);
     d.scene->prepareForCamera(d.camera);
 
     // Ambient pass: lays down the depth the lit passes add onto.
-    applyCamera(d.camera);
+    gl2ApplyCamera(d.camera);
     r->setSceneAmbientColor(0.1f, 0.1f, 0.1f, 1);
     for (size_t i = 0; i < d.lights.size(); ++i)
         d.lights[i]->apply(static_cast<int>(i));
@@ -419,43 +332,30 @@ void ssFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
         }
     }
 
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    gl2DrawLine(d, 70, 1, 1, 1, "Triangles=%d", d.triangleCount);
-    r->endText();
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    char line[64];
+    snprintf(line, sizeof line, "Triangles=%d", d.triangleCount);
+    gl2EndFrame(slot, d, {1, 1, 1, line});
 }
 
 void ssRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     SoftShadowsData& d = static_cast<SoftShadowsData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
     if (kdRenderTargetMgr* rtm = kdRenderTargetMgr::getInstance())
         rtm->destroyRenderTarget(d.shadowTarget);
     d.shadowTarget = nullptr;
     if (kdCameraMgr* cm = kdCameraMgr::getInstance())
         cm->destroyCamera(d.shadowCamera);
     d.shadowCamera = nullptr;
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance()) {
-        gm->destroyGPUShader(d.ambientShader);
-        gm->destroyGPUShader(d.phongShader);
-    }
-    d.ambientShader = d.phongShader = nullptr;
-    if (kdTextureMgr* tm = kdTextureMgr::getInstance())
-        for (kdTexture*& t : d.textures) {
-            tm->destroyTexture(t);
-            t = nullptr;
-        }
+    gl2DestroyShader(d.ambientShader);
+    gl2DestroyShader(d.phongShader);
+    for (kdTexture*& t : d.textures)
+        gl2DestroyTexture(t);
     d.lights.clear();
 }
 
-const Gl2DemoDesc kSoftShadowsDemo = {"GL_SoftShadows", ssCreate, ssDestroy, ssSetup, ssBeforeLock, ssFrame, ssRelease};
+const Gl2DemoDesc kSoftShadowsDemo = {"GL_SoftShadows", gl2NewData<SoftShadowsData>, gl2DeleteData<SoftShadowsData>,
+                                      ssSetup,          ssBeforeLock,                ssFrame,
+                                      ssRelease};
 
 }  // namespace
 

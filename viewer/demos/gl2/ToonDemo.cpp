@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "Gl2DemoCommon.h"
 #include "Gl2DemoFacts.h"
@@ -57,67 +56,34 @@ struct ToonData : Gl2DemoObjects {
     char pendingMessage[1024] = {};
 };
 
-Gl2DemoObjects* toonCreate()
-{
-    return new (std::nothrow) ToonData();
-}
-
-void toonDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<ToonData*>(d);
-}
+const Gl2PointLight kToonLight = {{0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}, {0.9f, 0.9f, 0.9f}, {-40, 60, 40}};
 
 bool toonSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
 {
     ToonData& d = static_cast<ToonData&>(base);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0.2f, 0.4f, 0.6f))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0.2f, 0.4f, 0.6f, 1))
-        return err.set("could not create a render window.");
 
+    // A shader that does not compile: its message after the lock, the torus
+    // drawn without it.
     Gl2EngineFacts facts;
-    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
-    if (facts.hasCapability(25) && gm) {
-        d.shader = gm->createGPUShader("ToonShader");
-        if (d.shader) {
-            bool ok = true;
-            if (d.shader->loadVertexShaderFromMemory(kToonVertexShader, sizeof kToonVertexShader) != 0) {
-                snprintf(d.pendingMessage, sizeof d.pendingMessage, "Vertex Shader Error: %s", d.shader->getVertexShaderLog());
-                ok = false;
-            } else if (d.shader->loadPixelShaderFromMemory(kToonPixelShader, sizeof kToonPixelShader) != 0) {
-                snprintf(d.pendingMessage, sizeof d.pendingMessage, "Pixel Shader Error: %s", d.shader->getPixelShaderLog());
-                ok = false;
-            }
-            if (ok && d.shader->bind()) {
-                d.shader->setUniform1f("silhouetteThreshold", 0.3f);
-                d.shader->unbind();
-            } else if (!ok) {
-                gm->destroyGPUShader(d.shader);
-                d.shader = nullptr;
-            }
-        }
+    Gl2Error shaderErr;
+    if (facts.hasCapability(25) &&
+        !gl2LoadShader("ToonShader", "", kToonVertexShader, sizeof kToonVertexShader, kToonPixelShader,
+                       sizeof kToonPixelShader, d.shader, shaderErr)) {
+        snprintf(d.pendingMessage, sizeof d.pendingMessage, "%s", shaderErr.text);
+        gl2DestroyShader(d.shader);
+    }
+    if (d.shader && d.shader->bind()) {
+        d.shader->setUniform1f("silhouetteThreshold", 0.3f);
+        d.shader->unbind();
     }
 
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
-    d.camera = gl2CreateCamera(slot, d, 60, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(60, aspect, 1, 4000);
-    d.camera->setViewParams(kdVec3(0, 40, 50), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
-
+    if (!gl2SetUpCamera(slot, d, err, {60, 60, 1, {0, 40, 50}, {0, 0, 0}}))
+        return false;
     char name[64];
     snprintf(name, sizeof name, "Light_%d", slot.demoId);
-    kdLightMgr* lm = kdLightMgr::getInstance();
-    if (kdLight* l = lm ? lm->createLightPoint(name, KD_LIGHT_DEFAULT, 1000, 1000, 1, 0, 0) : nullptr) {
-        d.scene->addObject(l);
-        l->setAmbient(0.2f, 0.2f, 0.2f, 1);
-        l->setDiffuse(0.8f, 0.8f, 0.8f, 1);
-        l->setSpecular(0.9f, 0.9f, 0.9f, 1);
-        l->getTripod()->setPosition(-40, 60, 40);
-        l->getTripod()->setLookAtPoint(0, 0, 0);
-        l->setOption(KD_OBJECT_LIGHTING, false);
-    }
+    gl2AddPointLight(d, name, kToonLight, false);
 
     snprintf(name, sizeof name, "ToonMat_%d", slot.demoId);
     kdMaterialMgr* mm = kdMaterialMgr::getInstance();
@@ -125,12 +91,8 @@ bool toonSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     if (kdMaterial* m = d.material) {
         m->setAmbient(0.2f, 0.2f, 0.2f, 1);
         m->setShininess(60);
-        m->setRendererState(KD_STATE_LIGHTING, true);
+        gl2SetSurface(m, true, true, false);
         m->setRendererState(KD_STATE_TWO_SIDED_LIGHTING, true);
-        m->setRendererState(KD_STATE_FACE_CULLING, true);
-        m->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        m->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
-        m->setRendererState(KD_STATE_TEXTURING, false);
         if (d.shader)
             m->setGPUShader(d.shader, KD_SHADER_TYPE_MAIN);
     }
@@ -157,7 +119,7 @@ bool toonSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     return true;
 }
 
-void toonBeforeLock(DemoSlot& slot, Gl2DemoObjects& base, float dt)
+void toonBeforeLock(DemoSlot& slot, Gl2DemoObjects& base, float)
 {
     ToonData& d = static_cast<ToonData&>(base);
     if (d.pendingMessage[0]) {
@@ -170,54 +132,30 @@ void toonBeforeLock(DemoSlot& slot, Gl2DemoObjects& base, float dt)
         d.material->setDiffuse(d.diffuse[0], d.diffuse[1], d.diffuse[2], d.diffuse[3]);
         d.material->setSpecular(d.diffuse[0] + 0.1f, d.diffuse[1] + 0.1f, d.diffuse[2] + 0.1f, d.diffuse[3]);
     }
-    if (d.scene)
-        d.scene->update(dt);
 }
 
 void toonFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     ToonData& d = static_cast<ToonData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    static const float kClear[4] = {0.2f, 0.4f, 0.6f, 0};
+    if (!gl2BeginFrame(d, kClear))
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->setClearColor(0.2f, 0.4f, 0.6f, 0);
-    r->clear();
-    d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    d.camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-    d.camera->apply();
-    if (d.firstFrame) {
-        d.scene->classifyMaterials();
-        d.scene->prepareForCamera(d.camera);  // the light is loaded for the fixed view
-        d.firstFrame = 0;
-    }
+    gl2FirstFrame(d, true);  // the light is loaded for the fixed view
     d.scene->drawAll(dt);
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->beginText();
-    gl2DrawStatistics(slot, d, 1, 1, 1);
-    r->endText();
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    gl2EndFrame(slot, d, {});
 }
 
 void toonRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     ToonData& d = static_cast<ToonData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance())
-        gm->destroyGPUShader(d.shader);
-    d.shader = nullptr;
+    gl2DestroyShader(d.shader);
     if (kdMaterialMgr* mm = kdMaterialMgr::getInstance())
         mm->destroyMaterial(d.material);  // named after this run's id
     d.material = nullptr;
 }
 
-const Gl2DemoDesc kToonDemo = {"GL_ToonShading", toonCreate, toonDestroy, toonSetup, toonBeforeLock, toonFrame, toonRelease};
+const Gl2DemoDesc kToonDemo = {"GL_ToonShading", gl2NewData<ToonData>, gl2DeleteData<ToonData>, toonSetup,
+                               toonBeforeLock,   toonFrame,            toonRelease};
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "VtfDemo.h"
 
 #include <cstdio>
-#include <new>
 
 #include "Gl2DemoCommon.h"
 #include "Gl2DemoFacts.h"
@@ -43,16 +42,6 @@ struct VtfData : Gl2DemoObjects {
     int triangleCount = 0;
 };
 
-Gl2DemoObjects* vtfCreate()
-{
-    return new (std::nothrow) VtfData();
-}
-
-void vtfDestroy(Gl2DemoObjects* d)
-{
-    delete static_cast<VtfData*>(d);
-}
-
 kdTexture* pictureTexture(const char* name, int pixelFormat)
 {
     kdTextureMgr* tm = kdTextureMgr::getInstance();
@@ -68,32 +57,18 @@ bool vtfSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     Gl2EngineFacts facts;
     if (const char* refusal = vtfSetupRefusal(facts))
         return err.set("%s", refusal);
-    if (!gl2CreateRenderWindow(slot, d, err))
+    if (!gl2OpenScene(slot, d, err, 0, 0, 0))
         return false;
-    const int width = slot.viewportWidth, height = slot.viewportHeight;
-    if (!gl2CreateScene(slot, d, 0, 0, 0, 1))
-        return err.set("could not create a render window.");
-
-    kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance();
-    d.shader = gm ? gm->createGPUShader("VTFShader") : nullptr;
-    if (d.shader) {
-        if (d.shader->loadVertexShaderFromMemory(kVtfVertexShader, sizeof kVtfVertexShader) != 0)
-            return err.set("Vertex Shader Error: %s", d.shader->getVertexShaderLog());
-        if (d.shader->loadPixelShaderFromMemory(kVtfPixelShader, sizeof kVtfPixelShader) != 0)
-            return err.set("Pixel Shader Error: %s", d.shader->getPixelShaderLog());
-        if (d.shader->bind()) {
-            d.shader->setUniform1i("displacementMap", 0);
-            d.shader->setUniform1i("colorMap", 1);
-            d.shader->unbind();
-        }
+    if (!gl2LoadShader("VTFShader", "", kVtfVertexShader, sizeof kVtfVertexShader, kVtfPixelShader,
+                       sizeof kVtfPixelShader, d.shader, err))
+        return false;
+    if (d.shader && d.shader->bind()) {
+        d.shader->setUniform1i("displacementMap", 0);
+        d.shader->setUniform1i("colorMap", 1);
+        d.shader->unbind();
     }
-
-    const float aspect = gl2Aspect(width, height, static_cast<float>(width));
-    d.camera = gl2CreateCamera(slot, d, 50, aspect, 1, 2000);
-    if (!d.camera)
-        return err.set("could not create a render window.");
-    d.camera->setProjPerspParams(50, aspect, 1, 4000);
-    d.camera->setViewParams(kdVec3(0, 250, 350), kdVec3(0, 0, 0), kdVec3(0, 1, 0));
+    if (!gl2SetUpCamera(slot, d, err, {50, 50, 1, {0, 250, 350}, {0, 0, 0}}))
+        return false;
 
     // Both maps from the one picture held in the program.
     d.displacementMap = pictureTexture("vtf_displacement_map", KD_PIXEL_FORMAT_RGBA_FLOAT);
@@ -112,20 +87,11 @@ bool vtfSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
         d.colorMap->bind();
     }
 
-    kdMaterialMgr* mm = kdMaterialMgr::getInstance();
-    kdMaterial* m = mm ? mm->getMaterialByName("vtf_mesh_mat") : nullptr;
-    if (m)
-        m->clearTextures();
-    else if (mm)
-        m = mm->createMaterial("vtf_mesh_mat");
+    kdMaterial* m = gl2MaterialNamed("vtf_mesh_mat");
     if (m) {
-        m->setRendererState(KD_STATE_LIGHTING, false);
-        m->setRendererState(KD_STATE_FACE_CULLING, true);
-        m->setPolygonMode(KD_FACE_FRONT_AND_BACK, KD_POLYGON_FILL);
-        m->setPolygonMode(KD_FACE_FRONT, KD_POLYGON_FILL);
+        gl2SetSurface(m, false, true, true);
         m->setRendererState(KD_STATE_BLENDING, false);
         m->setBlendingFactors(KD_BLEND_SRC_ALPHA, KD_BLEND_ONE_MINUS_SRC_ALPHA);
-        m->setRendererState(KD_STATE_TEXTURING, true);
         m->addTexture(d.displacementMap);
         m->addTexture(d.colorMap);
         m->setGPUShader(d.shader, KD_SHADER_TYPE_MAIN);
@@ -151,63 +117,33 @@ bool vtfSetup(DemoSlot& slot, Gl2DemoObjects& base, Gl2Error& err)
     return true;
 }
 
-void vtfBeforeLock(DemoSlot&, Gl2DemoObjects& base, float dt)
-{
-    if (base.scene)
-        base.scene->update(dt);
-}
-
 void vtfFrame(DemoSlot& slot, Gl2DemoObjects& base, float dt)
 {
     VtfData& d = static_cast<VtfData&>(base);
-    kdRenderer* r = kdRenderer::getInstance();
-    if (!r || !d.scene || !r->setCurrentRenderWindow(d.renderWindow))
+    static const float kClear[4] = {0, 0, 0, 0};
+    if (!gl2BeginFrame(d, kClear))
         return;
-    r->frameBegin(KD_FRAME_DEFAULT);
-    r->setClearColor(0, 0, 0, 0);
-    r->clear();
-    d.camera->setOption(KD_CAMERA_APPLY_VIEWPORT, true);
-    d.camera->setOption(KD_CAMERA_APPLY_PROJECTION, true);
-    d.camera->setOption(KD_CAMERA_APPLY_VIEW, true);
-    d.camera->apply();
-    if (d.firstFrame) {
-        d.scene->classifyMaterials();
-        d.scene->prepareForCamera(d.camera);
-        d.firstFrame = 0;
-    }
+    gl2FirstFrame(d, true);
     if (d.shader && d.shader->bind()) {
         d.shader->setUniform1f("time", static_cast<float>(slot.stats.elapsedMs) * 0.001f);
         d.shader->unbind();
     }
     d.scene->drawAll(dt);
-    if (d.logo)
-        d.logo->draw(KD_PASS_FIXED);
-    r->beginText();
-    gl2DrawStatistics(slot, d, 0.4f, 0.8f, 0.2f);
-    gl2DrawLine(d, 70, 0.4f, 0.8f, 0.2f, "Triangles=%d", d.triangleCount);
-    r->endText();
-    r->frameEnd(KD_FRAME_DEFAULT);
-    r->displayCurrentRenderWindow();
+    char line[64];
+    snprintf(line, sizeof line, "Triangles=%d", d.triangleCount);
+    gl2EndFrame(slot, d, {0.4f, 0.8f, 0.2f, line});
 }
 
 void vtfRelease(DemoSlot&, Gl2DemoObjects& base)
 {
     VtfData& d = static_cast<VtfData&>(base);
-    if (!d.renderWindow)
-        return;
-    if (kdRenderer* r = kdRenderer::getInstance())
-        r->setCurrentRenderWindow(d.renderWindow);
-    if (kdGPUShaderMgr* gm = kdGPUShaderMgr::getInstance())
-        gm->destroyGPUShader(d.shader);
-    d.shader = nullptr;
-    if (kdTextureMgr* tm = kdTextureMgr::getInstance()) {
-        tm->destroyTexture(d.displacementMap);
-        tm->destroyTexture(d.colorMap);
-    }
-    d.displacementMap = d.colorMap = nullptr;
+    gl2DestroyShader(d.shader);
+    gl2DestroyTexture(d.displacementMap);
+    gl2DestroyTexture(d.colorMap);
 }
 
-const Gl2DemoDesc kVtfDemo = {"GL_VertexTextureFetch", vtfCreate, vtfDestroy, vtfSetup, vtfBeforeLock, vtfFrame, vtfRelease};
+const Gl2DemoDesc kVtfDemo = {"GL_VertexTextureFetch", gl2NewData<VtfData>, gl2DeleteData<VtfData>, vtfSetup, nullptr,
+                              vtfFrame,                vtfRelease};
 
 }  // namespace
 

@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "Gl34Demos.h"
-#include "MessageBoxes.h"
+#include "Gl34Scene.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
-#include "demos/framework/GlHelpers.h"
 #include "nuvra/kdTraceMgr.h"
 
 namespace quarvel {
@@ -42,22 +41,6 @@ const char kEvaluationSource[] =
 
 const char kPixelSource[] = "#version 400 core\nout vec4 Out_Color;\nin vec4 color;\nvoid main()\n{\nOut_Color = color;\n}";
 
-struct TessellationScene {
-    GpuProgram program;
-    CornerLogo logo;
-    MeshBuffers triangle;
-    GLuint vertexArray = 0;
-
-    void release()
-    {
-        logo.destroy();
-        program.destroy();
-        triangle.destroy();
-        deleteVertexArray(vertexArray);
-        vertexArray = 0;
-    }
-};
-
 float clampLevel(float level, float maxLevel)
 {
     if (level > maxLevel)
@@ -71,10 +54,9 @@ float clampLevel(float level, float maxLevel)
 
 void tessellationDemoThread(DemoSlot& slot)
 {
-    GlWindow glWindow;
-    int major = 0, minor = 0;
-    if (!demoOpenContext(slot, glWindow, 4, "OpenGL 4.0 window creation failed!", demoContextIsGl40,
-                         "Ouch! This demo requires at least an OpenGL 4.0 support.\n\rBye...", &major, &minor))
+    Gl34Scene scene;
+    if (!gl34Open(slot, scene, 4, "OpenGL 4.0 window creation failed!", demoContextIsGl40,
+                  "Ouch! This demo requires at least an OpenGL 4.0 support.\n\rBye..."))
         return;
     GLint maxLevelValue = 0;
     glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maxLevelValue);
@@ -86,14 +68,10 @@ void tessellationDemoThread(DemoSlot& slot)
     options.tessLevelInner = clampLevel(options.tessLevelInner, maxLevel);
 
     Mat4 world = Mat4::identity();
-    Mat4 view, projection;
-    projection.setPerspective(60.0f, static_cast<float>(slot.viewportWidth) / static_cast<float>(slot.viewportHeight),
-                              1.0f, 500.0f, 0.00001f);
+    Mat4 view;
     view.setLookAt({0, 0, 2}, {0, 0, 0}, {0, 1, 0});
-    Mat4 wvp = Mat4::multiply(projection, Mat4::multiply(view, world));
+    Mat4 wvp = Mat4::multiply(gl34Projection(slot), Mat4::multiply(view, world));
 
-    TessellationScene scene;
-    scene.vertexArray = bindDefaultVertexArray();
     const char* failure = nullptr;
     if (!scene.program.addStage(0, kVertexSource))
         failure = "Vertex shader creation failed: %s";
@@ -106,45 +84,29 @@ void tessellationDemoThread(DemoSlot& slot)
     else if (!scene.program.use())
         failure = "Shader program creation failed: %s";
     if (failure) {
-        showError(failure, scene.program.lastLog());
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, false);
+        gl34Fail(slot, scene, failure, scene.program.lastLog());
         return;
     }
     scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
     scene.program.setUniform1f("tessLevelOuter", options.tessLevelOuter);
     scene.program.setUniform1f("tessLevelInner", options.tessLevelInner);
-    scene.triangle.makeTriangle();
-    scene.triangle.positionAttrib = scene.program.attribLocation("In_Position");
-    scene.triangle.colorAttrib = -1;  // the vertex stage reads positions only
-    scene.triangle.normalAttrib = -1;
-    scene.triangle.texCoordAttrib = -1;
+    scene.mesh.makeTriangle();
+    scene.mesh.positionAttrib = scene.program.attribLocation("In_Position");
+    scene.mesh.colorAttrib = -1;  // the vertex stage reads positions only
+    scene.mesh.normalAttrib = -1;
+    scene.mesh.texCoordAttrib = -1;
     scene.program.unuse();
-    if (!scene.logo.create(400, true)) {
-        showError("Shader program creation failed: %s", scene.logo.program.lastLog());
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, false);
+    if (!gl34AddLogo(slot, scene, 400, true))
         return;
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_CULL_FACE);
 
     const GlEntryPoints& gl = glEntryPoints();
     DrawOptions draw;
     draw.useColors = true;
     draw.drawPatches = true;
     bool animated = options.tessLevelAnimation;
-    demoLoopStart(slot);
-    while (demoFrameBegin(slot)) {
+    static const Gl34Demo kDemo = {"GL4_Tessellation", "Tessellation of Death", true, {0, 0, 0}};
+    gl34Run(slot, scene, kDemo, [&](float) {
         float t = static_cast<float>(slot.stats.elapsedMs) * 0.001f;
-        glWindow.makeCurrent();
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         scene.program.use();
         scene.program.setUniformMatrix4("WorldViewProjectionMatrix", wvp);
@@ -154,21 +116,9 @@ void tessellationDemoThread(DemoSlot& slot)
         }
         if (gl.glPatchParameteri)
             gl.glPatchParameteri(GL_PATCH_VERTICES, 3);
-        scene.triangle.draw(draw);
+        scene.mesh.draw(draw);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        scene.logo.draw(slot.viewportWidth);
-        glWindow.present();
-        if (demoFrameEnd(slot))
-            demoSetCaption(slot, "%s - FPS=%d - OpenGL %d.%d - Tessellation of Death - ThreadID=%d", kProductName,
-                           static_cast<int>(slot.stats.currentFps), major, minor, static_cast<int>(slot.threadId));
-        demoFrameSleep();
-    }
-
-    demoEndRun(slot, "GL4_Tessellation");
-    scene.release();
-    slot.finished = 1;
-    glWindow.release();
-    demoCloseWindows(slot, true);
+    });
 }
 
 } // namespace quarvel

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "Gl34Demos.h"
-#include "MessageBoxes.h"
+#include "Gl34Scene.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
-#include "demos/framework/GlHelpers.h"
 
 namespace quarvel {
 
@@ -79,26 +78,13 @@ std::string torusPixelSource(int version, bool fixedLoops)
     return s;
 }
 
-struct TorusScene {
-    GpuProgram program;
-    CornerLogo logo;
-    MeshBuffers torus;
-    GLuint vertexArray = 0;
-    float lightPositions[kLightCount][4];
-    float lightColors[kLightCount][4];
-
-    void release()
-    {
-        logo.destroy();
-        program.destroy();
-        torus.destroy();
-        deleteVertexArray(vertexArray);
-        vertexArray = 0;
-    }
+struct TorusLights {
+    float positions[kLightCount][4];
+    float colors[kLightCount][4];
 };
 
 // The same lights in every run: the runtime's generator seeded 1.
-void makeLights(TorusScene& scene)
+void makeLights(TorusLights& lights)
 {
     srand(1);
     for (int i = 0; i < kLightCount; ++i) {
@@ -106,14 +92,14 @@ void makeLights(TorusScene& scene)
         float y = static_cast<float>(rand()) / 16384.0f - 1.0f;
         float z = static_cast<float>(rand()) / 16384.0f - 1.0f;
         Vec3 p = normalize({x, y, z});
-        scene.lightPositions[i][0] = p.x * 20.0f;
-        scene.lightPositions[i][1] = p.y * 20.0f;
-        scene.lightPositions[i][2] = p.z * 20.0f;
-        scene.lightPositions[i][3] = 1.0f;
-        scene.lightColors[i][0] = static_cast<float>(rand()) / 65536.0f + 0.1f;
-        scene.lightColors[i][1] = static_cast<float>(rand()) / 65536.0f + 0.1f;
-        scene.lightColors[i][2] = static_cast<float>(rand()) * 0.7f / 32768.0f + 0.1f;
-        scene.lightColors[i][3] = 1.0f;
+        lights.positions[i][0] = p.x * 20.0f;
+        lights.positions[i][1] = p.y * 20.0f;
+        lights.positions[i][2] = p.z * 20.0f;
+        lights.positions[i][3] = 1.0f;
+        lights.colors[i][0] = static_cast<float>(rand()) / 65536.0f + 0.1f;
+        lights.colors[i][1] = static_cast<float>(rand()) / 65536.0f + 0.1f;
+        lights.colors[i][2] = static_cast<float>(rand()) * 0.7f / 32768.0f + 0.1f;
+        lights.colors[i][3] = 1.0f;
     }
 }
 
@@ -121,92 +107,48 @@ void makeLights(TorusScene& scene)
 
 void torusDemoThread(DemoSlot& slot)
 {
-    GlWindow glWindow;
-    int major = 0, minor = 0;
-    if (!demoOpenContext(slot, glWindow, 3, "OpenGL 3.2 window creation failed!", demoContextIsGl31,
-                         "Ouch! This demo requires at least an OpenGL 3.1 support.\n\rBye...", &major, &minor))
+    Gl34Scene scene;
+    if (!gl34OpenGl31(slot, scene))
         return;
-    int version = demoShaderVersion(major, minor);
+    const int version = demoShaderVersion(scene.major, scene.minor);
     bool fixedLoops = demoOptions().torusRadeonFix;
     std::string vs = torusVertexSource(version, fixedLoops);
     std::string ps = torusPixelSource(version, fixedLoops);
 
-    TorusScene scene;
-    makeLights(scene);
-    scene.vertexArray = bindDefaultVertexArray();
-    const char* failure = nullptr;
-    if (!scene.program.loadVertexShader(vs.c_str(), static_cast<int>(vs.size()) + 1))
-        failure = "Vertex shader creation failed: %s";
-    else if (!scene.program.loadPixelShader(ps.c_str(), static_cast<int>(ps.size()) + 1))
-        failure = "Pixel shader creation failed: %s";
-    else if (!scene.program.use())
-        failure = "Shader program creation failed: %s";
-    if (failure) {
-        showError(failure, scene.program.lastLog());
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, false);
+    TorusLights lights;
+    makeLights(lights);
+    if (!gl34BuildProgram(slot, scene, vs.c_str(), ps.c_str()))
         return;
-    }
     Mat4 world = Mat4::identity();
-    Mat4 view, projection;
-    projection.setPerspective(60.0f, static_cast<float>(slot.viewportWidth) / static_cast<float>(slot.viewportHeight),
-                              1.0f, 500.0f, 0.00001f);
+    Mat4 view;
     view.setLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
     scene.program.setUniformMatrix4("WorldMatrix", world);
     scene.program.setUniformMatrix4("ViewMatrix", view);
-    scene.program.setUniformMatrix4("ProjectionMatrix", projection);
-    scene.program.setUniform4fv("lightsPosition", kLightCount, scene.lightPositions);
-    scene.program.setUniform4fv("lightsDiffuse", kLightCount, scene.lightColors);
+    scene.program.setUniformMatrix4("ProjectionMatrix", gl34Projection(slot));
+    scene.program.setUniform4fv("lightsPosition", kLightCount, lights.positions);
+    scene.program.setUniform4fv("lightsDiffuse", kLightCount, lights.colors);
     scene.program.setUniform1i("numLights", kLightCount);
-    scene.torus.makeTorus(4.0f, 1.5f, 200);
-    scene.torus.positionAttrib = scene.program.attribLocation("In_Position");
-    scene.torus.normalAttrib = scene.program.attribLocation("In_Normal");
-    scene.torus.colorAttrib = scene.program.attribLocation("In_Color");
-    scene.torus.texCoordAttrib = -1;
+    scene.mesh.makeTorus(4.0f, 1.5f, 200);
+    scene.mesh.positionAttrib = scene.program.attribLocation("In_Position");
+    scene.mesh.normalAttrib = scene.program.attribLocation("In_Normal");
+    scene.mesh.colorAttrib = scene.program.attribLocation("In_Color");
+    scene.mesh.texCoordAttrib = -1;
     scene.program.unuse();
-    if (!scene.logo.create(version, false)) {
-        showError("Shader program creation failed: %s", scene.logo.program.lastLog());
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, false);
+    if (!gl34AddLogo(slot, scene, version, false))
         return;
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_CULL_FACE);
 
     DrawOptions options;
     options.useNormals = true;
     options.useColors = true;
     float angle = 90.0f;
-    demoLoopStart(slot);
-    uint32_t deltaMs = 0;
-    while (demoFrameBegin(slot, &deltaMs)) {
-        float delta = static_cast<float>(deltaMs) * 0.001f;
-        glWindow.makeCurrent();
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-        glClearColor(0.0f, 0.0f, 0.1f, 1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    static const Gl34Demo kDemo = {"GL3_IlluminatedTorus", "Illuminated Torus", false, {0, 0, 0.1f}};
+    gl34Run(slot, scene, kDemo, [&](float delta) {
         world.setRotationDegrees(angle, angle - 90.0f, angle - 90.0f);
         angle += delta * 14.5f;
         scene.program.use();
         scene.program.setUniformMatrix4("WorldMatrix", world);
-        scene.torus.draw(options);
-        scene.logo.draw(slot.viewportWidth);
-        glWindow.present();
-        if (demoFrameEnd(slot))
-            demoSetCaption(slot, "%s - OpenGL %d.%d - Illuminated Torus - ThreadID=%d - FPS=%d", kProductName, major,
-                           minor, static_cast<int>(slot.threadId), static_cast<int>(slot.stats.currentFps));
-        demoFrameSleep();
-    }
-
-    demoEndRun(slot, "GL3_IlluminatedTorus");
-    scene.release();
-    slot.finished = 1;
-    glWindow.release();
-    demoCloseWindows(slot, true);
+        scene.mesh.draw(options);
+    });
 }
 
 } // namespace quarvel

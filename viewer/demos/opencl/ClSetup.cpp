@@ -312,13 +312,7 @@ bool createContextAndQueue(ClSession& session, cl_int* error)
     }
     session.queue = ClApi::clCreateCommandQueue(session.context, session.device, 0, &e);
     *error = e;
-    if (!session.queue) {
-        // Without a queue nothing can run: a failure like the context's.
-        ClApi::clReleaseContext(session.context);
-        session.context = nullptr;
-        return false;
-    }
-    return true;
+    return session.queue != nullptr;
 }
 
 bool clDemoStart(DemoSlot& slot, const ClDemoStart& start, ClSession& session, bool* closeApp)
@@ -342,7 +336,11 @@ bool clDemoStart(DemoSlot& slot, const ClDemoStart& start, ClSession& session, b
     session.device = selectDevice(session.platform, session.deviceType);
     cl_int error = 0;
     if (!createContextAndQueue(session, &error)) {
-        showError("OpenCL %s context creation failed (CL error = %d). Bye...", type, error);
+        // Without a queue nothing could run: refused as a missing context is.
+        if (session.context)
+            showError("OpenCL %s command queue creation failed (CL error = %d). Bye...", type, error);
+        else
+            showError("OpenCL %s context creation failed (CL error = %d). Bye...", type, error);
         session.release();
         return false;
     }

@@ -150,8 +150,8 @@ struct ClSession {
 
 // Context properties {CL_CONTEXT_PLATFORM, platform, 0}, one device, no
 // callback; then the queue. False with *error set when the context cannot
-// be made (0 when the entry point is missing), and likewise when the queue
-// cannot (the context is released again).
+// be made (0 when the entry point is missing) or the queue cannot (the
+// context then stays in the session for its release).
 bool createContextAndQueue(ClSession& session, cl_int* error);
 
 // Builds source for the session's device with options; on failure returns

@@ -1,0 +1,157 @@
+#include "ProbeSet.h"
+
+#include "StartupTrace.h"
+
+namespace quarvel {
+
+ProbeSet::ProbeSet(const ProbeRow* rows, int count)
+    : rows_(rows), count_(count < 0 ? 0 : (count > kMaxProbes ? kMaxProbes : count))
+{
+    for (int i = 0; i < count_; ++i) {
+        slots_[i].set = this;
+        slots_[i].index = i;
+        slots_[i].done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+}
+
+ProbeSet::~ProbeSet()
+{
+    for (int i = 0; i < count_; ++i) {
+        // A thread still running keeps its handle and event (the process is
+        // ending under it).
+        if (slots_[i].thread)
+            continue;
+        if (slots_[i].done)
+            CloseHandle(slots_[i].done);
+    }
+}
+
+DWORD WINAPI ProbeSet::threadMain(void* p)
+{
+    Slot* slot = static_cast<Slot*>(p);
+    slot->set->runRow(slot->index);
+    return 0;
+}
+
+void ProbeSet::runRow(int probe)
+{
+    {
+        TraceStep step(rows_[probe].name);
+        if (rows_[probe].run)
+            rows_[probe].run();
+    }
+    finish(probe);
+}
+
+void ProbeSet::finish(int probe)
+{
+    Slot& slot = slots_[probe];
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot.finished.store(true, std::memory_order_release);
+    if (slot.done)
+        SetEvent(slot.done);
+    if (listener_ && !slot.posted) {
+        slot.posted = true;
+        PostMessageA(listener_, message_, static_cast<WPARAM>(probe), 0);
+    }
+}
+
+void ProbeSet::start()
+{
+    if (started_.exchange(true))
+        return;
+    for (int i = 0; i < count_; ++i) {
+        const ProbeRow& row = rows_[i];
+        if (row.enabled && !row.enabled()) {
+            finish(i);
+            continue;
+        }
+        slots_[i].thread = CreateThread(nullptr, 0, threadMain, &slots_[i], 0, nullptr);
+        if (!slots_[i].thread)
+            runRow(i);
+    }
+}
+
+bool ProbeSet::isDone(int probe) const
+{
+    if (probe < 0 || probe >= count_)
+        return true;
+    return slots_[probe].finished.load(std::memory_order_acquire);
+}
+
+bool ProbeSet::wait(int probe, DWORD timeoutMs) const
+{
+    if (isDone(probe))
+        return true;
+    if (slots_[probe].done)
+        WaitForSingleObject(slots_[probe].done, timeoutMs);
+    return isDone(probe);
+}
+
+unsigned ProbeSet::pending(unsigned mask) const
+{
+    unsigned left = 0;
+    for (int i = 0; i < count_; ++i)
+        if ((mask & (1u << i)) && !isDone(i))
+            left |= 1u << i;
+    return left;
+}
+
+bool ProbeSet::waitAll(unsigned mask, DWORD timeoutMs) const
+{
+    HANDLE events[kMaxProbes];
+    DWORD n = 0;
+    for (int i = 0; i < count_; ++i)
+        if ((mask & (1u << i)) && !isDone(i) && slots_[i].done)
+            events[n++] = slots_[i].done;
+    if (n > 0)
+        WaitForMultipleObjects(n, events, TRUE, timeoutMs);
+    return pending(mask) == 0;
+}
+
+HANDLE ProbeSet::doneEvent(int probe) const
+{
+    return probe >= 0 && probe < count_ ? slots_[probe].done : nullptr;
+}
+
+void ProbeSet::notify(HWND window, UINT message)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = window;
+    message_ = message;
+    if (!window)
+        return;
+    for (int i = 0; i < count_; ++i) {
+        if (slots_[i].finished.load(std::memory_order_acquire) && !slots_[i].posted) {
+            slots_[i].posted = true;
+            PostMessageA(window, message, static_cast<WPARAM>(i), 0);
+        }
+    }
+}
+
+bool ProbeSet::join(DWORD timeoutMs)
+{
+    HANDLE threads[kMaxProbes];
+    DWORD n = 0;
+    for (int i = 0; i < count_; ++i) {
+        if (!slots_[i].thread)
+            continue;
+        threads[n++] = slots_[i].thread;
+        if (rows_[i].cancel && !isDone(i))
+            rows_[i].cancel();
+    }
+    if (n > 0) {
+        const DWORD result = WaitForMultipleObjects(n, threads, TRUE, timeoutMs);
+        if (result >= WAIT_OBJECT_0 + n)
+            return false;
+    }
+    for (int i = 0; i < count_; ++i) {
+        if (slots_[i].thread) {
+            CloseHandle(slots_[i].thread);
+            slots_[i].thread = nullptr;
+        }
+    }
+    return true;
+}
+
+} // namespace quarvel

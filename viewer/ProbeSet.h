@@ -1,0 +1,81 @@
+// Probes on worker threads. Each row of a table runs once, on a thread of its
+// own, writes its facts and is then done: from that moment its facts are
+// complete and never change again. A reader asks isDone() or waits; the done
+// flag (stored with release, loaded with acquire) and the done event order
+// the probe's writes before every read that follows them. A window can ask to
+// be told of each probe as it completes: one posted message per probe, even
+// for a probe that was done before it asked.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace quarvel {
+
+struct ProbeRow {
+    const char* name;    // the start-up trace's step name
+    bool (*enabled)();   // null: always; false: skipped (done at once, nothing run)
+    void (*run)();       // writes the probe's facts; runs on its own thread
+    void (*cancel)();    // null, or asks a running run() to give up soon (join)
+};
+
+class ProbeSet {
+public:
+    static constexpr int kMaxProbes = 16;
+
+    // rows: a table that outlives the set (count up to kMaxProbes).
+    ProbeSet(const ProbeRow* rows, int count);
+    ~ProbeSet();
+    ProbeSet(const ProbeSet&) = delete;
+    ProbeSet& operator=(const ProbeSet&) = delete;
+
+    // Starts a thread for every enabled row; a skipped row, or one whose
+    // thread cannot be made (that one then runs here), is done on return.
+    // Once only; later calls do nothing.
+    void start();
+    bool started() const { return started_.load(std::memory_order_acquire); }
+    int count() const { return count_; }
+    bool isDone(int probe) const;
+    // Waits at most timeoutMs (INFINITE: no bound) for the probe; true when it
+    // is done. A probe outside the table counts as done.
+    bool wait(int probe, DWORD timeoutMs) const;
+    // The same for every probe whose bit (1 << probe) is in mask.
+    bool waitAll(unsigned mask, DWORD timeoutMs) const;
+    // The probes of mask still running, as a mask.
+    unsigned pending(unsigned mask) const;
+    // The probe's manual-reset event, set when it is done (for a wait that
+    // also answers messages); null for an index outside the table.
+    HANDLE doneEvent(int probe) const;
+    // From now on each probe's completion posts message (wParam: its index)
+    // to window; probes already done are posted at once. Once per probe.
+    void notify(HWND window, UINT message);
+    // Asks every probe still running to give up (its cancel), then waits at
+    // most timeoutMs in all for the threads to end; true when every one has
+    // (their handles are then closed). A probe stuck in a driver leaves
+    // false: nothing its thread may use can be released then.
+    bool join(DWORD timeoutMs);
+
+private:
+    struct Slot {
+        ProbeSet* set = nullptr;
+        int index = 0;
+        HANDLE thread = nullptr;
+        HANDLE done = nullptr;
+        std::atomic<bool> finished{false};
+        bool posted = false;  // under mutex_
+    };
+    static DWORD WINAPI threadMain(void* slot);
+    void runRow(int probe);
+    void finish(int probe);
+
+    const ProbeRow* rows_;
+    int count_;
+    Slot slots_[kMaxProbes];
+    std::mutex mutex_;  // listener and posted flags
+    HWND listener_ = nullptr;
+    UINT message_ = 0;
+    std::atomic<bool> started_{false};
+};
+
+} // namespace quarvel
