@@ -13,7 +13,7 @@
 #include "core/TextField.h"
 #include "gpudb/GpuDb.h"
 #include "nvidia/NvidiaBackend.h"
-#include "opencl/OpenClInventory.h"
+#include "opencl/ClInventory.h"
 #include "opengl/GlProbe.h"
 #include "system/SystemInfo.h"
 
@@ -154,8 +154,7 @@ bool Pelicor::initDefaultWindow(int glMajor, int glMinor) { return init(2, 2, 2,
 
 bool Pelicor::shutdown() {
     if (!initialised_) return false;
-    if (openCl_) releaseOpenClInventory(*openCl_);
-    openCl_.reset();
+    releaseOpenCl();
     for (auto& rw : renderWindows_) rw->release();
     renderWindows_.clear();
     renderWindow_ = nullptr;
@@ -729,22 +728,22 @@ const char* Pelicor::getDirectXVersion() {
 // ------------------------------------------------------------------ OpenCL
 
 bool Pelicor::probeOpenCl() {
-    if (openCl_) releaseOpenClInventory(*openCl_);
-    openCl_.reset(new OpenClInventory());
-    return probeOpenClInventory(*openCl_);
+    openClProbed_ = true;
+    return probeClInventory(false) > 0;
 }
 
+// Releases the inventory only when this engine took it (in the viewer the
+// inventory is the viewer's, released by its own shutdown).
 void Pelicor::releaseOpenCl() {
-    if (openCl_) releaseOpenClInventory(*openCl_);
+    if (openClProbed_) releaseClInventory();
+    openClProbed_ = false;
 }
 
-bool Pelicor::hasOpenClDevice() const { return openCl_ && openClInventoryHasDevice(*openCl_); }
-int Pelicor::getOpenClPlatformCount() const {
-    return openCl_ ? static_cast<int>(openCl_->platforms.size()) : 0;
-}
+bool Pelicor::hasOpenClDevice() const { return clFirstPlatformHasDevices(); }
+int Pelicor::getOpenClPlatformCount() const { return clPlatformCount(); }
 const char* Pelicor::getOpenClPlatformProfile(int i) const {
-    return openCl_ ? openClPlatformProfile(*openCl_, i) : nullptr;
+    return i >= 0 && i < getOpenClPlatformCount() ? clPlatforms()[i].profile : nullptr;
 }
 const char* Pelicor::getOpenClPlatformVersion(int i) const {
-    return openCl_ ? openClPlatformVersion(*openCl_, i) : nullptr;
+    return i >= 0 && i < getOpenClPlatformCount() ? clPlatforms()[i].version : nullptr;
 }

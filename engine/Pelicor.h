@@ -18,7 +18,6 @@ namespace Pelicornm {
 class RenderWindow;
 struct EngineCore;
 struct AdlAdapterRecord;
-struct OpenClInventory;
 }  // namespace Pelicornm
 
 class Pelicor {
@@ -215,7 +214,8 @@ public:
     int getPhysxVersion() const { return physxVersion_; }
     bool isPhysxOnGpu() const { return physxOnGpu_; }
 
-    // ---- OpenCL (platform inventory of the monitor)
+    // ---- OpenCL: views of the one OpenCL inventory (opencl/ClInventory.h);
+    // probeOpenCl takes it with the library unloaded at the end of the probe
     bool probeOpenCl();
     void releaseOpenCl();
     bool hasOpenClDevice() const;
@@ -269,5 +269,5 @@ private:
     std::vector<std::string> extensions_;
     int glExtensionCount_ = 0, wglExtensionCount_ = 0;
     int displayMode_[4] = {};
-    std::unique_ptr<Pelicornm::OpenClInventory> openCl_;
+    bool openClProbed_ = false;  // the inventory was taken by probeOpenCl
 };

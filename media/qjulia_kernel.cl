@@ -9,6 +9,8 @@
 // background. Pixels are written as B, G, R, A bytes (one 32-bit word, blue
 // lowest) in row order, row 0 at the bottom. The image is square; work-items
 // outside it (the global size rounded up to the local size) write nothing.
+// Written for the OpenCL 1.0 kernel language: points, directions and colours
+// are float4 with w = 0.
 
 #define ITERATIONS 10
 #define ESCAPE_SQ 4.0f
@@ -32,9 +34,9 @@ float4 qsqr(float4 a)
                     2.0f * a.x * a.w);
 }
 
-float distanceEstimate(float3 p, float4 mu)
+float distanceEstimate(float4 p, float4 mu)
 {
-    float4 z = (float4)(p, 0.0f);
+    float4 z = p;
     float4 zp = (float4)(1.0f, 0.0f, 0.0f, 0.0f);
     for (int i = 0; i < ITERATIONS; ++i) {
         zp = 2.0f * qmul(z, zp);
@@ -46,9 +48,9 @@ float distanceEstimate(float3 p, float4 mu)
     return 0.5f * nz * log(nz) / length(zp);
 }
 
-float3 normalAt(float3 p, float4 mu)
+float4 normalAt(float4 p, float4 mu)
 {
-    float4 q = (float4)(p, 0.0f);
+    float4 q = p;
     float4 xm = q - (float4)(NORMAL_DELTA, 0.0f, 0.0f, 0.0f), xp = q + (float4)(NORMAL_DELTA, 0.0f, 0.0f, 0.0f);
     float4 ym = q - (float4)(0.0f, NORMAL_DELTA, 0.0f, 0.0f), yp = q + (float4)(0.0f, NORMAL_DELTA, 0.0f, 0.0f);
     float4 zm = q - (float4)(0.0f, 0.0f, NORMAL_DELTA, 0.0f), zp = q + (float4)(0.0f, 0.0f, NORMAL_DELTA, 0.0f);
@@ -60,12 +62,12 @@ float3 normalAt(float3 p, float4 mu)
         zm = qsqr(zm) + mu;
         zp = qsqr(zp) + mu;
     }
-    float3 n = (float3)(length(xp) - length(xm), length(yp) - length(ym), length(zp) - length(zm));
+    float4 n = (float4)(length(xp) - length(xm), length(yp) - length(ym), length(zp) - length(zm), 0.0f);
     float len = length(n);
-    return len > 0.0f ? n / len : (float3)(0.0f, 0.0f, -1.0f);
+    return len > 0.0f ? n / len : (float4)(0.0f, 0.0f, -1.0f, 0.0f);
 }
 
-uint packPixel(float3 rgb)
+uint packPixel(float4 rgb)
 {
     rgb = clamp(rgb, 0.0f, 1.0f) * 255.0f;
     return (uint)rgb.z | ((uint)rgb.y << 8) | ((uint)rgb.x << 16) | (0xFFu << 24);
@@ -81,9 +83,9 @@ __kernel void QJuliaKernel(__global uint* result, const float4 mu, const float4 
     float u = ((float)x + 0.5f) / (float)size * 2.0f - 1.0f;
     float v = ((float)y + 0.5f) / (float)size * 2.0f - 1.0f;
 
-    float3 ro = (float3)(0.0f, 0.0f, CAMERA_Z);
-    float3 rd = normalize((float3)(u, v, FOCAL));
-    float3 rgb = (float3)(0.02f, 0.02f, 0.06f + 0.1f * (v + 1.0f));
+    float4 ro = (float4)(0.0f, 0.0f, CAMERA_Z, 0.0f);
+    float4 rd = normalize((float4)(u, v, FOCAL, 0.0f));
+    float4 rgb = (float4)(0.02f, 0.02f, 0.06f + 0.1f * (v + 1.0f), 0.0f);
 
     // enter the bounding sphere
     float b = dot(ro, rd);
@@ -91,7 +93,7 @@ __kernel void QJuliaKernel(__global uint* result, const float4 mu, const float4 
     float disc = b * b - c;
     if (disc > 0.0f) {
         float t = -b - sqrt(disc);
-        float3 p = ro + rd * fmax(t, 0.0f);
+        float4 p = ro + rd * fmax(t, 0.0f);
         int hit = 0;
         for (int step = 0; step < MAX_STEPS; ++step) {
             float d = distanceEstimate(p, mu);
@@ -104,12 +106,13 @@ __kernel void QJuliaKernel(__global uint* result, const float4 mu, const float4 
                 break;
         }
         if (hit) {
-            float3 n = normalAt(p, mu);
-            float3 l = normalize((float3)(-1.0f, 1.5f, -2.0f));
+            float4 n = normalAt(p, mu);
+            float4 l = normalize((float4)(-1.0f, 1.5f, -2.0f, 0.0f));
             float lambert = fmax(dot(n, l), 0.0f);
-            float3 h = normalize(l - rd);
+            float4 h = normalize(l - rd);
             float specular = pow(fmax(dot(n, h), 0.0f), 24.0f);
-            rgb = diffuse.xyz * (0.12f + 0.88f * lambert) + (float3)(0.6f, 0.6f, 0.6f) * specular;
+            rgb = (float4)(diffuse.x, diffuse.y, diffuse.z, 0.0f) * (0.12f + 0.88f * lambert) +
+                  (float4)(0.6f, 0.6f, 0.6f, 0.0f) * specular;
         }
     }
     result[y * size + x] = packPixel(rgb);

@@ -6,7 +6,7 @@
 #include "Pelicor.h"
 #include "amd/AdlBlock.h"
 #include "core/EngineCore.h"
-#include "opencl/OpenClInventory.h"
+#include "opencl/ClInventory.h"
 #include "vulkan/VulkanInventory.h"
 #include "vulkan/VulkanText.h"
 
@@ -330,47 +330,40 @@ Json openclFacts(Pelicor& e) {
     j["probed"] = e.probeOpenCl();
     j["has_device"] = e.hasOpenClDevice();
     Json platforms = Json::array();
+    // The facade gives profile and version; names and devices come from the
+    // inventory its probe took.
     for (int i = 0; i < e.getOpenClPlatformCount(); ++i) {
+        const Pelicornm::ClPlatformInfo& pi = Pelicornm::clPlatforms()[i];
         Json p;
         p["profile"] = str(e.getOpenClPlatformProfile(i));
         p["version"] = str(e.getOpenClPlatformVersion(i));
+        p["name"] = str(pi.name);
+        p["vendor"] = str(pi.vendor);
+        p["extensions"] = pi.extensions;
+        Json devices = Json::array();
+        for (const auto& d : pi.devices) {
+            Json dj;
+            dj["name"] = str(d.name);
+            dj["type"] = d.type;
+            dj["vendor"] = str(d.vendor);
+            dj["version"] = str(d.version);
+            dj["driver_version"] = str(d.driverVersion);
+            dj["profile"] = str(d.profile);
+            dj["compute_units"] = d.maxComputeUnits;
+            dj["max_clock_mhz"] = d.maxClockMHz;
+            dj["global_mem_mb"] = d.globalMemSize >> 20;
+            dj["local_mem_kb"] = d.localMemSize >> 10;
+            dj["local_mem_type"] = str(d.localMemTypeText);
+            dj["max_work_group_size"] = d.maxWorkGroupSize;
+            dj["max_work_item_sizes"] = {d.maxWorkItemSizes[0], d.maxWorkItemSizes[1], d.maxWorkItemSizes[2]};
+            dj["image_support"] = d.imageSupport;
+            dj["extensions"] = d.extensions;
+            devices.push_back(dj);
+        }
+        p["devices"] = devices;
         platforms.push_back(p);
     }
     e.releaseOpenCl();
-    // Names and devices: the facade gives profile and version only, so the
-    // report takes an inventory of its own for the rest.
-    Pelicornm::OpenClInventory inv;
-    if (Pelicornm::probeOpenClInventory(inv)) {
-        for (size_t i = 0; i < inv.platforms.size() && i < platforms.size(); ++i) {
-            const Pelicornm::OpenClPlatformInfo& pi = inv.platforms[i];
-            Json& p = platforms[i];
-            p["name"] = str(pi.name);
-            p["vendor"] = str(pi.vendor);
-            p["extensions"] = pi.extensions;
-            Json devices = Json::array();
-            for (const auto& d : pi.devices) {
-                Json dj;
-                dj["name"] = str(d.name);
-                dj["type"] = d.type;
-                dj["vendor"] = str(d.vendor);
-                dj["version"] = str(d.version);
-                dj["driver_version"] = str(d.driverVersion);
-                dj["profile"] = str(d.profile);
-                dj["compute_units"] = d.maxComputeUnits;
-                dj["max_clock_mhz"] = d.maxClockMHz;
-                dj["global_mem_mb"] = d.globalMemSize >> 20;
-                dj["local_mem_kb"] = d.localMemSize >> 10;
-                dj["local_mem_type"] = str(d.localMemTypeText);
-                dj["max_work_group_size"] = d.maxWorkGroupSize;
-                dj["max_work_item_sizes"] = {d.maxWorkItemSizes[0], d.maxWorkItemSizes[1], d.maxWorkItemSizes[2]};
-                dj["image_support"] = d.imageSupport;
-                dj["extensions"] = d.extensions;
-                devices.push_back(dj);
-            }
-            p["devices"] = devices;
-        }
-    }
-    releaseOpenClInventory(inv);
     j["platforms"] = platforms;
     return j;
 }

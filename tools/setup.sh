@@ -86,6 +86,7 @@ link_headers() {
     mkdir -p "$out"
     [ -e "$out/nlohmann" ] || ln -s /usr/include/nlohmann "$out/nlohmann"
     [ -e "$out/stb" ] || ln -s /usr/include/stb "$out/stb"
+    [ -e "$out/CL" ] || ln -s /usr/include/CL "$out/CL"
     # Vulkan: vulkan_core.h includes the video codec headers beside it.
     [ -e "$out/vulkan" ] || ln -s /usr/include/vulkan "$out/vulkan"
     [ -e "$out/vk_video" ] || ln -s /usr/include/vk_video "$out/vk_video"

@@ -13,8 +13,16 @@ float kdVec3::length() const
 
 kdVec3 kdVec3::normalized() const
 {
-    float l = length();
-    return l > 0 ? kdVec3(x / l, y / l, z / l) : kdVec3();
+    // Scaled by the largest component first: the squares of a very short or
+    // very long vector would underflow or overflow, and its direction come
+    // out of other than unit length. No direction (zero, infinite or NaN
+    // parts): the zero vector.
+    float m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+    if (!(m > 0) || !std::isfinite(m) || std::isnan(x) || std::isnan(y) || std::isnan(z))
+        return kdVec3();
+    kdVec3 s(x / m, y / m, z / m);
+    float l = s.length();
+    return kdVec3(s.x / l, s.y / l, s.z / l);
 }
 
 void kdMat4::setIdentity()

@@ -10,7 +10,7 @@ CXX_NATIVE=${CXX_NATIVE:-g++}
 command -v "$CXX_NATIVE" >/dev/null || { echo "FAIL: no native C++ compiler ($CXX_NATIVE)"; exit 1; }
 OUT=$BUILD/fuzz
 mkdir -p "$OUT"
-BIN=$OUT/nuvra_readers_fuzz
+FUZZ=$OUT/nuvra_readers_fuzz
 SOURCES=("$ROOT/tests/fuzz/nuvra_readers_fuzz.cpp" "$ROOT/nuvra/src/kd3dsReader.cpp" "$ROOT/nuvra/src/kdImage.cpp"
          "$ROOT/nuvra/src/kdMeshData.cpp" "$ROOT/nuvra/src/kdMath.cpp")
 FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -30,11 +30,11 @@ for src in "${SOURCES[@]}"; do
     fi
 done
 for p in "${pids[@]}"; do wait "$p"; done
-"$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$BIN"
+"$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$FUZZ"
 # Seeds: the generated demo media when the build has them.
 seeds=()
 for f in "$BIN/media/models/knot.3DS" "$BIN/media/textures/galileo_cross.hdr"; do
     [ -f "$f" ] && seeds+=("$f")
 done
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$BIN" "$SECONDS_BUDGET" 20261213 "${seeds[@]}"
+    "$FUZZ" "$SECONDS_BUDGET" 20261213 "${seeds[@]}"

@@ -147,7 +147,8 @@ struct FakeCl {
     // devices per platform handle index: their types
     std::vector<std::vector<cl_device_type>> devices;
     cl_int contextError = 0;
-    cl_int queueError = 0;
+    cl_int queueError = 0;  // not 0: the queue is refused with it
+    std::string programSource;
     bool buildFails = false;
     std::string buildLog = "line 3: error: expected ';'";
     std::string builtOptions = "<none>";
@@ -166,7 +167,7 @@ struct FakeCl {
 cl_platform_id fakePlatform(size_t i) { return reinterpret_cast<cl_platform_id>(0x100 + i); }
 cl_device_id fakeDevice(size_t p, size_t d) { return reinterpret_cast<cl_device_id>(0x10000 + p * 0x100 + d); }
 
-cl_int QUARVEL_CL_CALL fGetDeviceIDs(cl_platform_id p, cl_device_type type, cl_uint n, cl_device_id* out,
+cl_int CL_API_CALL fGetDeviceIDs(cl_platform_id p, cl_device_type type, cl_uint n, cl_device_id* out,
                                      cl_uint* count)
 {
     size_t i = reinterpret_cast<size_t>(p) - 0x100;
@@ -184,8 +185,8 @@ cl_int QUARVEL_CL_CALL fGetDeviceIDs(cl_platform_id p, cl_device_type type, cl_u
         *count = static_cast<cl_uint>(match.size());
     return CL_SUCCESS;
 }
-cl_context QUARVEL_CL_CALL fCreateContext(const cl_context_properties* props, cl_uint, const cl_device_id* devices,
-                                          ClContextNotify, void*, cl_int* error)
+cl_context CL_API_CALL fCreateContext(const cl_context_properties* props, cl_uint, const cl_device_id* devices,
+                                          void(CL_CALLBACK*)(const char*, const void*, size_t, void*), void*, cl_int* error)
 {
     for (int i = 0; i < 3; ++i)
         g_cl.contextProperties[i] = props ? props[i] : 0;
@@ -198,7 +199,7 @@ cl_context QUARVEL_CL_CALL fCreateContext(const cl_context_properties* props, cl
     *error = 0;
     return reinterpret_cast<cl_context>(0xC0);
 }
-cl_command_queue QUARVEL_CL_CALL fCreateQueue(cl_context, cl_device_id, cl_command_queue_properties, cl_int* e)
+cl_command_queue CL_API_CALL fCreateQueue(cl_context, cl_device_id, cl_command_queue_properties, cl_int* e)
 {
     if (g_cl.queueError) {
         *e = g_cl.queueError;
@@ -208,19 +209,21 @@ cl_command_queue QUARVEL_CL_CALL fCreateQueue(cl_context, cl_device_id, cl_comma
     *e = 0;
     return reinterpret_cast<cl_command_queue>(0xC1);
 }
-cl_program QUARVEL_CL_CALL fCreateProgram(cl_context, cl_uint, const char**, const size_t*, cl_int* e)
+cl_program CL_API_CALL fCreateProgram(cl_context, cl_uint count, const char** strings, const size_t* lengths,
+                                      cl_int* e)
 {
+    g_cl.programSource = count == 1 ? std::string(strings[0], lengths[0]) : std::string();
     ++g_cl.programs;
     *e = 0;
     return reinterpret_cast<cl_program>(0xC2);
 }
-cl_int QUARVEL_CL_CALL fBuild(cl_program, cl_uint, const cl_device_id*, const char* options, ClBuildNotify, void*)
+cl_int CL_API_CALL fBuild(cl_program, cl_uint, const cl_device_id*, const char* options, void(CL_CALLBACK*)(cl_program, void*), void*)
 {
     g_cl.builtWithNullOptions = options == nullptr;
     g_cl.builtOptions = options ? options : "";
     return g_cl.buildFails ? -11 : 0;
 }
-cl_int QUARVEL_CL_CALL fBuildInfo(cl_program, cl_device_id, cl_program_build_info param, size_t size, void* value,
+cl_int CL_API_CALL fBuildInfo(cl_program, cl_device_id, cl_program_build_info param, size_t size, void* value,
                                   size_t* sizeRet)
 {
     if (param != CL_PROGRAM_BUILD_LOG)
@@ -236,14 +239,14 @@ cl_int QUARVEL_CL_CALL fBuildInfo(cl_program, cl_device_id, cl_program_build_inf
     }
     return 0;
 }
-cl_kernel QUARVEL_CL_CALL fCreateKernel(cl_program, const char* name, cl_int* e)
+cl_kernel CL_API_CALL fCreateKernel(cl_program, const char* name, cl_int* e)
 {
     g_cl.createdKernels.push_back(name);
     ++g_cl.kernels;
     *e = 0;
     return reinterpret_cast<cl_kernel>(0xC3);
 }
-cl_int QUARVEL_CL_CALL fWorkGroup(cl_kernel, cl_device_id, cl_kernel_work_group_info param, size_t size, void* value,
+cl_int CL_API_CALL fWorkGroup(cl_kernel, cl_device_id, cl_kernel_work_group_info param, size_t size, void* value,
                                   size_t*)
 {
     if (!g_cl.workGroupAnswers || param != CL_KERNEL_WORK_GROUP_SIZE || size != sizeof(size_t))
@@ -251,17 +254,17 @@ cl_int QUARVEL_CL_CALL fWorkGroup(cl_kernel, cl_device_id, cl_kernel_work_group_
     memcpy(value, &g_cl.workGroupSize, sizeof(size_t));
     return 0;
 }
-cl_mem QUARVEL_CL_CALL fCreateBuffer(cl_context, cl_mem_flags, size_t, void*, cl_int* e)
+cl_mem CL_API_CALL fCreateBuffer(cl_context, cl_mem_flags, size_t, void*, cl_int* e)
 {
     ++g_cl.buffers;
     *e = 0;
     return reinterpret_cast<cl_mem>(0xD0 + g_cl.buffers);
 }
-cl_int QUARVEL_CL_CALL fReleaseContext(cl_context) { return ++g_cl.releasedContexts, 0; }
-cl_int QUARVEL_CL_CALL fReleaseQueue(cl_command_queue) { return ++g_cl.releasedQueues, 0; }
-cl_int QUARVEL_CL_CALL fReleaseProgram(cl_program) { return ++g_cl.releasedPrograms, 0; }
-cl_int QUARVEL_CL_CALL fReleaseKernel(cl_kernel) { return ++g_cl.releasedKernels, 0; }
-cl_int QUARVEL_CL_CALL fReleaseMem(cl_mem) { return ++g_cl.releasedBuffers, 0; }
+cl_int CL_API_CALL fReleaseContext(cl_context) { return ++g_cl.releasedContexts, 0; }
+cl_int CL_API_CALL fReleaseQueue(cl_command_queue) { return ++g_cl.releasedQueues, 0; }
+cl_int CL_API_CALL fReleaseProgram(cl_program) { return ++g_cl.releasedPrograms, 0; }
+cl_int CL_API_CALL fReleaseKernel(cl_kernel) { return ++g_cl.releasedKernels, 0; }
+cl_int CL_API_CALL fReleaseMem(cl_mem) { return ++g_cl.releasedBuffers, 0; }
 
 void* fakeClLookup(const char* name)
 {
@@ -521,6 +524,66 @@ TEST_F(ClSetupWithFakeRuntime, DemoStartFailuresAndTheirMessages)
     EXPECT_EQ(g_cl.programs, 0);
     EXPECT_EQ(g_cl.releasedContexts, g_cl.contexts);
     EXPECT_EQ(noQueue.context, nullptr);
+}
+
+TEST_F(ClSetupWithFakeRuntime, KernelFilesAreReadUpToOneMebibyte)
+{
+    const std::string appDirectory = startupSettings().appDirectory;
+    snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s", workDir_);
+    CreateDirectoryA("media", nullptr);
+    const std::string builtin = "__kernel void k() {}";
+    auto writeFile = [](const char* name, size_t bytes) {
+        std::ofstream f(std::string("media\\") + name, std::ios::binary);
+        std::string text = "__kernel void k() {}\n";
+        text.resize(bytes, ' ');
+        f << text;
+    };
+    struct Case {
+        size_t bytes;
+        bool fileUsed;
+    };
+    const Case cases[] = {{100, true}, {1024 * 1024, true}, {1024 * 1024 + 1, false}, {3 * 1024 * 1024, false}};
+    for (const Case& c : cases) {
+        writeFile("particles.cl", c.bytes);
+        std::string text;
+        EXPECT_EQ(readKernelFile("particles.cl", &text), c.fileUsed) << c.bytes;
+        g_cl = FakeCl();
+        g_cl.devices = {{4, 5}, {2}, {4, 4, 2}};
+        DemoSlot slot;
+        ClSession session;
+        session.deviceType = kClDeviceTypeGpu;
+        ClDemoStart start;
+        start.kernelFile = "particles.cl";
+        start.builtinSource = builtin.c_str();
+        start.kernelName = "k";
+        bool closeApp = false;
+        ASSERT_TRUE(clDemoStart(slot, start, session, &closeApp)) << c.bytes;
+        // an oversized file is passed over for the built-in source
+        EXPECT_EQ(g_cl.programSource.size(), c.fileUsed ? c.bytes : builtin.size()) << c.bytes;
+        session.release();
+    }
+    // without a built-in source an oversized file is a missing one
+    g_errors.clear();
+    g_cl = FakeCl();
+    g_cl.devices = {{4, 5}, {2}, {4, 4, 2}};
+    writeFile("qjulia_kernel.cl", 2 * 1024 * 1024);
+    DemoSlot slot;
+    ClSession julia;
+    julia.deviceType = kClDeviceTypeGpu;
+    ClDemoStart start;
+    start.mode = ClPlatformMode::Selected;
+    start.kernelFile = "qjulia_kernel.cl";
+    start.kernelName = "QJuliaKernel";
+    bool closeApp = true;
+    EXPECT_FALSE(clDemoStart(slot, start, julia, &closeApp));
+    EXPECT_FALSE(closeApp);
+    EXPECT_EQ(g_cl.programs, 0);
+    ASSERT_EQ(g_errors.size(), 2u);
+    EXPECT_EQ(g_errors[1], "I'm joking... There is only an error with Julia kernel. Bye!");
+    DeleteFileA("media\\particles.cl");
+    DeleteFileA("media\\qjulia_kernel.cl");
+    RemoveDirectoryA("media");
+    snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s", appDirectory.c_str());
 }
 
 TEST_F(ClSetupWithFakeRuntime, BuildFailureShowsTheLogWritesTheErrorRowAndReleases)

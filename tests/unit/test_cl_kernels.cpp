@@ -13,11 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "ViewerSettings.h"
-#include "demos/opencl/ClApi.h"
 #include "demos/opencl/ClDemos.h"
 #include "demos/opencl/ClKernels.h"
 #include "demos/opencl/ClSetup.h"
@@ -66,7 +66,7 @@ protected:
                 return nullptr;
         }
         cl_int error = 0;
-        cl_kernel k = clCreateKernel(session_.program, name, &error);
+        cl_kernel k = ClApi::clCreateKernel(session_.program, name, &error);
         EXPECT_NE(k, nullptr) << name << ": " << error;
         kernels_.push_back(k);
         return k;
@@ -81,13 +81,13 @@ protected:
     }
     void run(cl_kernel k, const ClWorkSize& w)
     {
-        ASSERT_EQ(clEnqueueNDRangeKernel(session_.queue, k, w.dims, nullptr, w.global, w.localOrNull(), 0, nullptr,
+        ASSERT_EQ(ClApi::clEnqueueNDRangeKernel(session_.queue, k, w.dims, nullptr, w.global, w.localOrNull(), 0, nullptr,
                                          nullptr),
                   CL_SUCCESS);
     }
     void read(cl_mem b, size_t bytes, void* out)
     {
-        ASSERT_EQ(clEnqueueReadBuffer(session_.queue, b, CL_TRUE, 0, bytes, out, 0, nullptr, nullptr), CL_SUCCESS);
+        ASSERT_EQ(ClApi::clEnqueueReadBuffer(session_.queue, b, CL_TRUE, 0, bytes, out, 0, nullptr, nullptr), CL_SUCCESS);
     }
     ClWorkSize explicit2D(cl_kernel k, size_t w, size_t h)
     {
@@ -98,7 +98,7 @@ protected:
     {
         for (cl_kernel k : kernels_)
             if (k)
-                clReleaseKernel(k);
+                ClApi::clReleaseKernel(k);
     }
 
     ClSession session_;
@@ -149,6 +149,85 @@ void hostParticleStep(HostParticles& h, size_t count, const float mouse[2], cons
     }
 }
 
+// ------------------------------------------------------------ the OpenCL 1.0 kernel language
+
+// What an OpenCL 1.0 compiler rejects and neither PoCL nor clang's CL1.0 mode
+// does: 3-component vector types and swizzles, and the built-ins that came
+// with OpenCL 1.1 and later (integer clamp among them). Comments are skipped.
+std::vector<std::string> post10Constructs(const std::string& source)
+{
+    std::string code;
+    for (size_t i = 0; i < source.size();) {
+        if (source.compare(i, 2, "//") == 0)
+            i = std::min(source.find('\n', i), source.size());
+        else if (source.compare(i, 2, "/*") == 0)
+            i = source.find("*/", i) == std::string::npos ? source.size() : source.find("*/", i) + 2;
+        else
+            code += source[i++];
+    }
+    static const std::regex kForbidden[] = {
+        std::regex(R"(\b(char|uchar|short|ushort|int|uint|long|ulong|float|double|half)3\b)"),
+        std::regex(R"(\.[xyzw]{3}\b|\.s[0-9a-fA-F]{3}\b)"),
+        std::regex(R"(\b(vec_step|shuffle2?|get_global_offset|async_work_group_strided_copy|printf|popcount|)"
+                   R"(vload3|vstore3|vload_half3|vstore_half3|atomic_\w+|work_group_\w+|sub_group_\w+|)"
+                   R"(get_enqueued_local_size|get_global_linear_id|get_local_linear_id|to_global|to_local|)"
+                   R"(to_private)\s*\()"),
+        // clamp with integer bounds (floating-point bounds are 1.0)
+        std::regex(R"(\bclamp\s*\([^;]*?,\s*-?[0-9]+\s*,)"),
+    };
+    std::vector<std::string> found;
+    for (const std::regex& r : kForbidden)
+        for (std::sregex_iterator m(code.begin(), code.end(), r), end; m != end; ++m)
+            found.push_back(m->str());
+    return found;
+}
+
+TEST(ClKernelLanguage, TheCheckFindsWhatOpenCl10Lacks)
+{
+    const struct {
+        const char* source;
+        bool rejected;
+    } cases[] = {
+        {"float3 n = normalize(cross(b, t));", true},
+        {"uint3 id; int3 a; double3 d;", true},
+        {"float4 c = (float4)(p, 0.0f); float l = dot(p.xyz, p.xyz);", true},
+        {"float4 c = v.s012;", true},
+        {"int sy = clamp(y + dy, 0, imgh - 1);", true},
+        {"atomic_inc(counter);", true},
+        {"uint n = vec_step(v);", true},
+        {"float4 c = clamp(sum / count, 0.0f, 255.0f); int sy = min(max(y, 0), h - 1);", false},
+        {"float4 n = normalize(cross(b, t)); float d = dot(p, p); float x = v.x + v.w;", false},
+        {"// a float3 in a comment\n/* and int3 here */ float4 a;", false},
+        {"float34 f; my_float3_t g;", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!post10Constructs(c.source).empty(), c.rejected) << c.source;
+}
+
+TEST(ClKernelLanguage, EveryKernelSourceIsOpenCl10)
+{
+    struct Source {
+        std::string name, text;
+    };
+    std::vector<Source> sources = {
+        {"built-in particles", kParticlesKernelSource},
+        {"built-in post-processing", kPostFxKernelSource},
+        {"built-in deformer", deformerKernelSource()},
+    };
+    for (const char* file : {"particles.cl", "postfx.cl", "qjulia_kernel.cl"}) {
+        std::string text;
+        ASSERT_TRUE(readKernelFile(file, &text)) << clMediaPath(file);
+        sources.push_back({file, text});
+    }
+    for (const Source& s : sources) {
+        ASSERT_NE(s.text.find("__kernel"), std::string::npos) << s.name;
+        std::string found;
+        for (const std::string& f : post10Constructs(s.text))
+            found += " [" + f + "]";
+        EXPECT_TRUE(found.empty()) << s.name << ":" << found;
+    }
+}
+
 TEST_F(ClKernels, ParticleStepsMatchTheHostFormula)
 {
     for (bool withSin : {false, true}) {
@@ -177,12 +256,7 @@ TEST_F(ClKernels, ParticleStepsMatchTheHostFormula)
         cl_uint n = static_cast<cl_uint>(count);
         float mouse[2] = {300.0f, 280.0f}, dims[2] = {600.0f, 560.0f};
         float time = 0.7f;
-        clSetKernelArg(k, 0, sizeof(cl_mem), &records);
-        clSetKernelArg(k, 1, sizeof(cl_mem), &positions);
-        clSetKernelArg(k, 2, sizeof n, &n);
-        clSetKernelArg(k, 3, sizeof mouse, mouse);
-        clSetKernelArg(k, 4, sizeof dims, dims);
-        clSetKernelArg(k, 5, sizeof time, &time);
+        clSetKernelArgs(k, records, positions, n, mouse, dims, time);
         // the demo's explicit local size: a global size past the count
         ClWorkSize w = workSize1D(count, true, kernelWorkGroupSize(k, session_.device));
         if (w.global[0] == count)
@@ -190,7 +264,7 @@ TEST_F(ClKernels, ParticleStepsMatchTheHostFormula)
         ASSERT_GT(w.global[0], count);
         for (int step = 0; step < 3; ++step) {
             mouse[0] += 10.0f;
-            clSetKernelArg(k, 3, sizeof mouse, mouse);
+            ClApi::clSetKernelArg(k, 3, sizeof mouse, mouse);
             run(k, w);
             hostParticleStep(host, count, mouse, dims, time, withSin);
         }
@@ -316,7 +390,7 @@ uint32_t hostJuliaPixel(unsigned x, unsigned y, unsigned size, Q mu, const float
 TEST_F(ClKernels, JuliaImageMatchesTheHostRayMarch)
 {
     std::string source;
-    ASSERT_TRUE(readWholeFile(clMediaPath("qjulia_kernel.cl"), &source))
+    ASSERT_TRUE(readKernelFile("qjulia_kernel.cl", &source))
         << "no kernel file " << clMediaPath("qjulia_kernel.cl");
     cl_kernel k = kernel(source, "QJuliaKernel");
     ASSERT_NE(k, nullptr);
@@ -327,11 +401,7 @@ TEST_F(ClKernels, JuliaImageMatchesTheHostRayMarch)
     float diffuse[4] = {0.25f, 0.45f, 1.0f, 1.0f};
     float epsilon = 0.003f;
     cl_uint s = size;
-    clSetKernelArg(k, 0, sizeof(cl_mem), &output);
-    clSetKernelArg(k, 1, sizeof mu, &mu);
-    clSetKernelArg(k, 2, sizeof diffuse, diffuse);
-    clSetKernelArg(k, 3, sizeof epsilon, &epsilon);
-    ASSERT_EQ(clSetKernelArg(k, 4, sizeof s, &s), CL_SUCCESS);
+    ASSERT_EQ(clSetKernelArgs(k, output, mu, diffuse, epsilon, s), CL_SUCCESS);
     ClWorkSize w = explicit2D(k, size, size);
     ASSERT_TRUE(w.global[0] > size || w.global[1] > size) << "the test wants a rounded-up global size";
     run(k, w);
@@ -421,16 +491,9 @@ TEST_F(ClKernels, PostFxGlowMatchesTheHostBlurWithBothKernels)
         size_t lx = ws.hasLocal ? ws.local[0] : 16, ly = ws.hasLocal ? ws.local[1] : 16;
         cl_int imgw = w, imgh = h, tilew = static_cast<cl_int>(lx) + 16, radius = 8;
         float threshold = 0.8f, highlight = 4.0f;
-        clSetKernelArg(k, 0, sizeof(cl_mem), &input);
-        clSetKernelArg(k, 1, sizeof(cl_mem), &output);
-        clSetKernelArg(k, 2, sizeof imgw, &imgw);
-        clSetKernelArg(k, 3, sizeof imgh, &imgh);
-        clSetKernelArg(k, 4, sizeof tilew, &tilew);
-        clSetKernelArg(k, 5, sizeof radius, &radius);
-        clSetKernelArg(k, 6, sizeof threshold, &threshold);
-        clSetKernelArg(k, 7, sizeof highlight, &highlight);
+        clSetKernelArgs(k, input, output, imgw, imgh, tilew, radius, threshold, highlight);
         if (v.localMem) {
-            ASSERT_EQ(clSetKernelArg(k, 8, (ly + 32) * (lx + 32) * 4, nullptr), CL_SUCCESS);
+            ASSERT_EQ(clSetKernelArgAt(k, 8, ClLocalBytes{(ly + 32) * (lx + 32) * 4}), CL_SUCCESS);
         }
         run(k, ws);
         read(output, out.size() * 4, out.data());
@@ -503,16 +566,9 @@ TEST_F(ClKernels, DeformerPositionsNormalsAndCheckSumMatchTheHost)
         cl_mem posBuffer = buffer(pos.size() * 4, pos.data());
         cl_mem normalBuffer = buffer(normal.size() * 4, normal.data());
         cl_mem checkBuffer = buffer(check.size() * 4, check.data());
-        clSetKernelArg(k, 0, sizeof(cl_mem), &posBuffer);
-        clSetKernelArg(k, 1, sizeof(cl_mem), &normalBuffer);
-        clSetKernelArg(k, 2, sizeof width, &width);
-        clSetKernelArg(k, 3, sizeof height, &height);
-        clSetKernelArg(k, 4, sizeof frequency, &frequency);
-        clSetKernelArg(k, 5, sizeof time, &time);
-        clSetKernelArg(k, 6, sizeof sinLoops, &sinLoops);
-        clSetKernelArg(k, 7, sizeof madLoops, &madLoops);
+        clSetKernelArgs(k, posBuffer, normalBuffer, width, height, frequency, time, sinLoops, madLoops);
         if (withCheck)
-            clSetKernelArg(k, 8, sizeof(cl_mem), &checkBuffer);
+            clSetKernelArgAt(k, 8, checkBuffer);
         ClWorkSize ws = explicit2D(k, width, height);
         run(k, ws);
         read(posBuffer, pos.size() * 4, pos.data());

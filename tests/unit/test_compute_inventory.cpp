@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ViewerSettings.h"
-#include "demos/opencl/ClApi.h"
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
 
@@ -68,14 +67,14 @@ cl_int answer(const Answer& a, size_t size, void* value, size_t* sizeRet) {
     return CL_SUCCESS;
 }
 
-cl_int QUARVEL_CL_CALL fakeGetPlatformIDs(cl_uint n, cl_platform_id* out, cl_uint* count) {
+cl_int CL_API_CALL fakeGetPlatformIDs(cl_uint n, cl_platform_id* out, cl_uint* count) {
     if (g_rt.platforms.empty()) return -1001;
     for (cl_uint i = 0; out && i < n && i < g_rt.platforms.size(); ++i) out[i] = platformHandle(i);
     if (count) *count = static_cast<cl_uint>(g_rt.platforms.size());
     return CL_SUCCESS;
 }
 
-cl_int QUARVEL_CL_CALL fakeGetPlatformInfo(cl_platform_id p, cl_platform_info param, size_t size, void* value,
+cl_int CL_API_CALL fakeGetPlatformInfo(cl_platform_id p, cl_platform_info param, size_t size, void* value,
                                            size_t* sizeRet) {
     const size_t i = reinterpret_cast<size_t>(p) - 0x100;
     if (i >= g_rt.platforms.size()) return CL_INVALID_PLATFORM;
@@ -83,7 +82,7 @@ cl_int QUARVEL_CL_CALL fakeGetPlatformInfo(cl_platform_id p, cl_platform_info pa
     return it == g_rt.platforms[i].params.end() ? CL_INVALID_VALUE : answer(it->second, size, value, sizeRet);
 }
 
-cl_int QUARVEL_CL_CALL fakeGetDeviceIDs(cl_platform_id p, cl_device_type, cl_uint n, cl_device_id* out,
+cl_int CL_API_CALL fakeGetDeviceIDs(cl_platform_id p, cl_device_type, cl_uint n, cl_device_id* out,
                                         cl_uint* count) {
     const size_t i = reinterpret_cast<size_t>(p) - 0x100;
     if (i >= g_rt.platforms.size()) return CL_INVALID_PLATFORM;
@@ -94,7 +93,7 @@ cl_int QUARVEL_CL_CALL fakeGetDeviceIDs(cl_platform_id p, cl_device_type, cl_uin
     return CL_SUCCESS;
 }
 
-cl_int QUARVEL_CL_CALL fakeGetDeviceInfo(cl_device_id handle, cl_device_info param, size_t size, void* value,
+cl_int CL_API_CALL fakeGetDeviceInfo(cl_device_id handle, cl_device_info param, size_t size, void* value,
                                          size_t* sizeRet) {
     const size_t h = reinterpret_cast<size_t>(handle) - 0x10000;
     const size_t p = h / 0x100, d = h % 0x100;
@@ -156,7 +155,7 @@ protected:
 
 std::vector<std::string> split(const char* s) {
     std::vector<std::string> out;
-    splitClExtensions(s, &out);
+    splitExtensionString(s, &out);
     return out;
 }
 
@@ -187,10 +186,10 @@ TEST(ClExtensionSplitting, PiecesInOrderLastKeptNoEmptyNames) {
 
 TEST(ClExtensionSplitting, ListedComparesOnAtMost127Characters) {
     const std::vector<std::string> list = split(("cl_a " + std::string(200, 'y')).c_str());
-    EXPECT_TRUE(clExtensionListed(list, "cl_a"));
-    EXPECT_FALSE(clExtensionListed(list, "cl_"));
-    EXPECT_TRUE(clExtensionListed(list, std::string(130, 'y').c_str()));  // the stored piece was cut
-    EXPECT_FALSE(clExtensionListed(list, nullptr));
+    EXPECT_TRUE(extensionListed(list, "cl_a"));
+    EXPECT_FALSE(extensionListed(list, "cl_"));
+    EXPECT_TRUE(extensionListed(list, std::string(130, 'y').c_str()));  // the stored piece was cut
+    EXPECT_FALSE(extensionListed(list, nullptr));
 }
 
 // ------------------------------------------------------------ queries
@@ -256,7 +255,7 @@ TEST(ClInventoryQueries, DeviceExtensionLookup) {
     std::vector<ClPlatformInfo> platforms(1);
     std::snprintf(platforms[0].name, sizeof(platforms[0].name), "P");
     platforms[0].devices.resize(2);
-    splitClExtensions("cl_khr_fp64 cl_nv_device_attribute_query", &platforms[0].devices[1].extensions);
+    splitExtensionString("cl_khr_fp64 cl_nv_device_attribute_query", &platforms[0].devices[1].extensions);
     setClInventory(platforms);
     EXPECT_FALSE(clDeviceHasExtension(0, 0, "cl_nv_device_attribute_query"));
     EXPECT_TRUE(clDeviceHasExtension(0, 1, "cl_nv_device_attribute_query"));
@@ -333,12 +332,12 @@ TEST_F(InventoryWithFakeRuntime, NvidiaParametersOnlyWithTheirExtension) {
     FakeDevice nv = device("Nv", CL_DEVICE_TYPE_GPU);
     nv.params[CL_DEVICE_EXTENSIONS] = text("cl_khr_fp64  cl_nv_device_attribute_query");
     const cl_uint nvValues[7] = {2, 1, 32768, 32, 1, 1, 0};
-    for (cl_uint i = 0; i < 7; ++i) nv.params[CL_NV_DEVICE_COMPUTE_CAPABILITY_MAJOR + i] = value<cl_uint>(nvValues[i]);
+    for (cl_uint i = 0; i < 7; ++i) nv.params[CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV + i] = value<cl_uint>(nvValues[i]);
     // The plain device would answer them too: it must not be asked.
-    for (cl_uint i = 0; i < 7; ++i) plain.params[CL_NV_DEVICE_COMPUTE_CAPABILITY_MAJOR + i] = value<cl_uint>(99);
+    for (cl_uint i = 0; i < 7; ++i) plain.params[CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV + i] = value<cl_uint>(99);
     g_rt.platforms[0].devices.push_back(plain);
     ASSERT_EQ(fillClInventoryFromApi(), 1);
-    EXPECT_EQ(g_rt.deviceParamsAsked.count(CL_NV_DEVICE_COMPUTE_CAPABILITY_MAJOR), 0u);
+    EXPECT_EQ(g_rt.deviceParamsAsked.count(CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV), 0u);
     EXPECT_EQ(clPlatforms()[0].devices[0].nvComputeCapabilityMajor, 0u);
 
     g_rt.platforms[0].devices.push_back(nv);
@@ -393,28 +392,28 @@ TEST(ClApiBinding, WithoutARuntimeEveryWrapperFails) {
     ASSERT_EQ(openClModule(), nullptr);
     cl_uint n = 77;
     cl_int err = 0;
-    EXPECT_EQ(clGetPlatformIDs(0, nullptr, &n), -1);
+    EXPECT_EQ(ClApi::clGetPlatformIDs(0, nullptr, &n), -1);
     EXPECT_EQ(n, 77u);
-    EXPECT_EQ(clGetPlatformInfo(nullptr, CL_PLATFORM_NAME, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clGetDeviceIDs(nullptr, CL_DEVICE_TYPE_ALL, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clGetDeviceInfo(nullptr, CL_DEVICE_NAME, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clReleaseContext(nullptr), -1);
-    EXPECT_EQ(clReleaseCommandQueue(nullptr), -1);
-    EXPECT_EQ(clReleaseMemObject(nullptr), -1);
-    EXPECT_EQ(clReleaseProgram(nullptr), -1);
-    EXPECT_EQ(clEnqueueNDRangeKernel(nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clEnqueueReadBuffer(nullptr, nullptr, CL_TRUE, 0, 0, nullptr, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clEnqueueWriteBuffer(nullptr, nullptr, CL_TRUE, 0, 0, nullptr, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clSetKernelArg(nullptr, 0, 0, nullptr), -1);
-    EXPECT_EQ(clGetProgramBuildInfo(nullptr, nullptr, CL_PROGRAM_BUILD_LOG, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clGetKernelWorkGroupInfo(nullptr, nullptr, CL_KERNEL_WORK_GROUP_SIZE, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(clBuildProgram(nullptr, 0, nullptr, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(clCreateContext(nullptr, 0, nullptr, nullptr, nullptr, &err), nullptr);
+    EXPECT_EQ(ClApi::clGetPlatformInfo(nullptr, CL_PLATFORM_NAME, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clGetDeviceIDs(nullptr, CL_DEVICE_TYPE_ALL, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clGetDeviceInfo(nullptr, CL_DEVICE_NAME, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clReleaseContext(nullptr), -1);
+    EXPECT_EQ(ClApi::clReleaseCommandQueue(nullptr), -1);
+    EXPECT_EQ(ClApi::clReleaseMemObject(nullptr), -1);
+    EXPECT_EQ(ClApi::clReleaseProgram(nullptr), -1);
+    EXPECT_EQ(ClApi::clEnqueueNDRangeKernel(nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clEnqueueReadBuffer(nullptr, nullptr, CL_TRUE, 0, 0, nullptr, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clEnqueueWriteBuffer(nullptr, nullptr, CL_TRUE, 0, 0, nullptr, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clSetKernelArg(nullptr, 0, 0, nullptr), -1);
+    EXPECT_EQ(ClApi::clGetProgramBuildInfo(nullptr, nullptr, CL_PROGRAM_BUILD_LOG, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clGetKernelWorkGroupInfo(nullptr, nullptr, CL_KERNEL_WORK_GROUP_SIZE, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clBuildProgram(nullptr, 0, nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(ClApi::clCreateContext(nullptr, 0, nullptr, nullptr, nullptr, &err), nullptr);
     EXPECT_EQ(err, -1);
-    EXPECT_EQ(clCreateCommandQueue(nullptr, nullptr, 0, nullptr), nullptr);
-    EXPECT_EQ(clCreateProgramWithSource(nullptr, 0, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(clCreateKernel(nullptr, "k", nullptr), nullptr);
-    EXPECT_EQ(clCreateBuffer(nullptr, CL_MEM_READ_WRITE, 16, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ClApi::clCreateCommandQueue(nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(ClApi::clCreateProgramWithSource(nullptr, 0, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ClApi::clCreateKernel(nullptr, "k", nullptr), nullptr);
+    EXPECT_EQ(ClApi::clCreateBuffer(nullptr, CL_MEM_READ_WRITE, 16, nullptr, nullptr), nullptr);
     for (int e = 0; e < static_cast<int>(ClEntry::Count); ++e)
         EXPECT_EQ(clEntryAddress(static_cast<ClEntry>(e)), nullptr) << clEntryName(static_cast<ClEntry>(e));
 }
@@ -434,13 +433,13 @@ TEST(ClApiBinding, AFailedLookupIsTriedAgainAndASuccessKept) {
     g_flakyCalls = 0;
     setClProcResolver(&flakyLookup);
     cl_uint n = 0;
-    EXPECT_EQ(clGetPlatformIDs(0, nullptr, &n), -1);  // first lookup fails
-    EXPECT_EQ(clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
+    EXPECT_EQ(ClApi::clGetPlatformIDs(0, nullptr, &n), -1);  // first lookup fails
+    EXPECT_EQ(ClApi::clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
     EXPECT_EQ(n, 1u);
-    EXPECT_EQ(clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
+    EXPECT_EQ(ClApi::clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
     EXPECT_EQ(g_flakyCalls, 2);  // bound once, then cached
     clearClApi();
-    EXPECT_EQ(clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
+    EXPECT_EQ(ClApi::clGetPlatformIDs(0, nullptr, &n), CL_SUCCESS);
     EXPECT_EQ(g_flakyCalls, 3);  // cleared: looked up again
     setClProcResolver(nullptr);
 }

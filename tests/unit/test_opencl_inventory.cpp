@@ -1,6 +1,6 @@
-// OpenCL inventory: the platform and device records filled through an
-// in-memory runtime, the inventory queries, and the real OpenCL.dll of the
-// machine when there is one.
+// OpenCL inventory as the monitor's engine takes it: the platform and device
+// records filled through ClApi from an in-memory runtime, the inventory
+// queries, and the real OpenCL.dll of the machine when there is one.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "Pelicor.h"
-#include "opencl/ClTypes.h"
-#include "opencl/OpenClInventory.h"
+#include "opencl/ClApi.h"
+#include "opencl/ClInventory.h"
 
 using namespace Pelicornm;
-using namespace Pelicornm::cl;
 
 namespace {
 
@@ -59,64 +58,88 @@ struct FakePlatform {
     std::vector<FakeDevice> devices;
 };
 
-class FakeRuntime : public OpenClRuntime {
-public:
+// An in-memory runtime behind ClApi: its entry points answer from the
+// platforms of the runtime in use; an entry point switched off is not found.
+struct FakeRuntime {
     std::vector<FakePlatform> platforms;
     bool platformInfo = true, deviceIds = true, deviceInfo = true;
     bool platformIdsFail = false;
     std::set<unsigned> deviceParamsAsked;
-
-    bool hasPlatformInfo() const override { return platformInfo; }
-    bool hasDeviceIds() const override { return deviceIds; }
-    bool hasDeviceInfo() const override { return deviceInfo; }
-
-    int getPlatformIds(unsigned numEntries, void** out, unsigned* num) override {
-        if (platformIdsFail) return -1;
-        if (num) *num = static_cast<unsigned>(platforms.size());
-        for (unsigned i = 0; i < numEntries && i < platforms.size(); ++i) out[i] = handle(100 + static_cast<int>(i));
-        return CL_SUCCESS;
-    }
-    int getPlatformInfo(void* platform, unsigned param, size_t size, void* v, size_t* sizeRet) override {
-        const FakePlatform* p = platformOf(platform);
-        if (!p) return kInvalidValue;
-        return answer(p->params, param, size, v, sizeRet);
-    }
-    int getDeviceIds(void* platform, uint64_t type, unsigned numEntries, void** out, unsigned* num) override {
-        const FakePlatform* p = platformOf(platform);
-        if (!p || type != CL_DEVICE_TYPE_ALL) return kInvalidValue;
-        if (num) *num = static_cast<unsigned>(p->devices.size());
-        const int base = 1000 * (static_cast<int>(reinterpret_cast<intptr_t>(platform)) - 99);
-        for (unsigned i = 0; i < numEntries && i < p->devices.size(); ++i) out[i] = handle(base + static_cast<int>(i));
-        return p->devices.empty() ? -1 /* CL_DEVICE_NOT_FOUND */ : CL_SUCCESS;
-    }
-    int getDeviceInfo(void* device, unsigned param, size_t size, void* v, size_t* sizeRet) override {
-        deviceParamsAsked.insert(param);
-        const intptr_t h = reinterpret_cast<intptr_t>(device);
-        const size_t p = static_cast<size_t>(h / 1000 - 1), d = static_cast<size_t>(h % 1000);
-        if (p >= platforms.size() || d >= platforms[p].devices.size()) return kInvalidValue;
-        return answer(platforms[p].devices[d].params, param, size, v, sizeRet);
-    }
-
-private:
-    const FakePlatform* platformOf(void* h) const {
-        const intptr_t i = reinterpret_cast<intptr_t>(h) - 100;
-        return i >= 0 && static_cast<size_t>(i) < platforms.size() ? &platforms[static_cast<size_t>(i)] : nullptr;
-    }
-    // Behaves as the OpenCL runtime does: a buffer smaller than the value is
-    // refused, the size alone may be asked.
-    static int answer(const std::map<unsigned, Answer>& params, unsigned param, size_t size, void* v,
-                      size_t* sizeRet) {
-        auto it = params.find(param);
-        if (it == params.end() || it->second.fails) return kInvalidValue;
-        const auto& bytes = it->second.bytes;
-        if (sizeRet) *sizeRet = bytes.size();
-        if (v) {
-            if (size < bytes.size()) return kInvalidValue;
-            std::memcpy(v, bytes.data(), bytes.size());
-        }
-        return CL_SUCCESS;
-    }
 };
+FakeRuntime* g_rt = nullptr;
+
+const FakePlatform* platformOf(cl_platform_id h) {
+    const intptr_t i = reinterpret_cast<intptr_t>(h) - 100;
+    return i >= 0 && static_cast<size_t>(i) < g_rt->platforms.size() ? &g_rt->platforms[static_cast<size_t>(i)]
+                                                                      : nullptr;
+}
+// Behaves as the OpenCL runtime does: a buffer smaller than the value is
+// refused, the size alone may be asked.
+cl_int answer(const std::map<unsigned, Answer>& params, unsigned param, size_t size, void* v, size_t* sizeRet) {
+    auto it = params.find(param);
+    if (it == params.end() || it->second.fails) return kInvalidValue;
+    const auto& bytes = it->second.bytes;
+    if (sizeRet) *sizeRet = bytes.size();
+    if (v) {
+        if (size < bytes.size()) return kInvalidValue;
+        std::memcpy(v, bytes.data(), bytes.size());
+    }
+    return CL_SUCCESS;
+}
+
+cl_int CL_API_CALL getPlatformIds(cl_uint numEntries, cl_platform_id* out, cl_uint* num) {
+    if (g_rt->platformIdsFail) return -1;
+    if (num) *num = static_cast<cl_uint>(g_rt->platforms.size());
+    for (unsigned i = 0; i < numEntries && i < g_rt->platforms.size(); ++i)
+        out[i] = static_cast<cl_platform_id>(handle(100 + static_cast<int>(i)));
+    return CL_SUCCESS;
+}
+cl_int CL_API_CALL getPlatformInfo(cl_platform_id platform, cl_platform_info param, size_t size, void* v,
+                                   size_t* sizeRet) {
+    const FakePlatform* p = platformOf(platform);
+    if (!p) return kInvalidValue;
+    return answer(p->params, param, size, v, sizeRet);
+}
+cl_int CL_API_CALL getDeviceIds(cl_platform_id platform, cl_device_type type, cl_uint numEntries, cl_device_id* out,
+                                cl_uint* num) {
+    const FakePlatform* p = platformOf(platform);
+    if (!p || type != CL_DEVICE_TYPE_ALL) return kInvalidValue;
+    if (num) *num = static_cast<cl_uint>(p->devices.size());
+    const int base = 1000 * (static_cast<int>(reinterpret_cast<intptr_t>(platform)) - 99);
+    for (unsigned i = 0; i < numEntries && i < p->devices.size(); ++i)
+        out[i] = static_cast<cl_device_id>(handle(base + static_cast<int>(i)));
+    return p->devices.empty() ? CL_DEVICE_NOT_FOUND : CL_SUCCESS;
+}
+cl_int CL_API_CALL getDeviceInfo(cl_device_id device, cl_device_info param, size_t size, void* v, size_t* sizeRet) {
+    g_rt->deviceParamsAsked.insert(param);
+    const intptr_t h = reinterpret_cast<intptr_t>(device);
+    const size_t p = static_cast<size_t>(h / 1000 - 1), d = static_cast<size_t>(h % 1000);
+    if (p >= g_rt->platforms.size() || d >= g_rt->platforms[p].devices.size()) return kInvalidValue;
+    return answer(g_rt->platforms[p].devices[d].params, param, size, v, sizeRet);
+}
+
+void* lookup(const char* name) {
+    const std::string n = name;
+    if (n == "clGetPlatformIDs") return reinterpret_cast<void*>(&getPlatformIds);
+    if (n == "clGetPlatformInfo" && g_rt->platformInfo) return reinterpret_cast<void*>(&getPlatformInfo);
+    if (n == "clGetDeviceIDs" && g_rt->deviceIds) return reinterpret_cast<void*>(&getDeviceIds);
+    if (n == "clGetDeviceInfo" && g_rt->deviceInfo) return reinterpret_cast<void*>(&getDeviceInfo);
+    return nullptr;
+}
+
+// Fills the one inventory from the runtime; false when it reports no platform.
+bool fill(FakeRuntime& rt) {
+    g_rt = &rt;
+    setClProcResolver(&lookup);
+    const bool found = fillClInventoryFromApi() > 0;
+    setClProcResolver(nullptr);
+    return found;
+}
+
+std::vector<ClPlatformInfo> platformList() {
+    const ClPlatformInfo* p = clPlatforms();
+    return p ? std::vector<ClPlatformInfo>(p, p + clPlatformCount()) : std::vector<ClPlatformInfo>();
+}
 
 FakeDevice cpuDevice(const std::string& extensions) {
     FakeDevice d;
@@ -161,7 +184,7 @@ FakeDevice cpuDevice(const std::string& extensions) {
     d.params[CL_DEVICE_IMAGE3D_MAX_DEPTH] = value<size_t>(512);
     d.params[CL_DEVICE_MAX_SAMPLERS] = value<cl_uint>(16);
     d.params[CL_DEVICE_EXTENSIONS] = text(extensions);
-    for (unsigned p = CL_NV_DEVICE_COMPUTE_CAPABILITY_MAJOR; p <= CL_NV_DEVICE_INTEGRATED_MEMORY; ++p)
+    for (unsigned p = CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV; p <= CL_DEVICE_INTEGRATED_MEMORY_NV; ++p)
         d.params[p] = value<cl_uint>(p - 0x4000 + 1);
     for (unsigned p = CL_DEVICE_PREFERRED_VECTOR_WIDTH_CHAR; p <= CL_DEVICE_PREFERRED_VECTOR_WIDTH_DOUBLE; ++p)
         d.params[p] = value<cl_uint>(1u << (p - CL_DEVICE_PREFERRED_VECTOR_WIDTH_CHAR));
@@ -191,22 +214,21 @@ TEST(OpenClRecords, PlatformTextsAndExtensionsWithoutTrailingBlank) {
     FakeRuntime rt;
     rt.platforms.push_back(platform("Portable Computing Language", "cl_khr_icd cl_khr_fp64"));
     rt.platforms.push_back(platform(std::string(300, 'P').c_str(), "cl_khr_icd "));
-    OpenClInventory inv;
-    ASSERT_TRUE(fillOpenClInventory(rt, inv));
-    ASSERT_EQ(inv.platforms.size(), 2u);
-    const OpenClPlatformInfo& p = inv.platforms[0];
+    ASSERT_TRUE(fill(rt));
+    ASSERT_EQ(static_cast<size_t>(clPlatformCount()), 2u);
+    const ClPlatformInfo& p = clPlatforms()[0];
     EXPECT_STREQ(p.name, "Portable Computing Language");
     EXPECT_STREQ(p.vendor, "The pocl project");
     EXPECT_STREQ(p.version, "OpenCL 3.0 PoCL 3.1");
     EXPECT_STREQ(p.profile, "FULL_PROFILE");
     EXPECT_EQ(p.extensions, (std::vector<std::string>{"cl_khr_icd", "cl_khr_fp64"}));
     EXPECT_EQ(p.id, handle(100));
-    EXPECT_EQ(std::strlen(inv.platforms[1].name), 127u);  // bounded copy
-    EXPECT_EQ(inv.platforms[1].extensions, std::vector<std::string>{"cl_khr_icd"});
-    EXPECT_EQ(openClPlatformProfile(inv, 1), std::string("FULL_PROFILE"));
-    EXPECT_EQ(openClPlatformVersion(inv, 0), std::string("OpenCL 3.0 PoCL 3.1"));
-    EXPECT_EQ(openClPlatformProfile(inv, 2), nullptr);
-    EXPECT_EQ(openClPlatformVersion(inv, -1), nullptr);
+    EXPECT_EQ(std::strlen(clPlatforms()[1].name), 127u);  // bounded copy
+    EXPECT_EQ(clPlatforms()[1].extensions, std::vector<std::string>{"cl_khr_icd"});
+    EXPECT_EQ(Pelicor::getInstance()->getOpenClPlatformProfile(1), std::string("FULL_PROFILE"));
+    EXPECT_EQ(Pelicor::getInstance()->getOpenClPlatformVersion(0), std::string("OpenCL 3.0 PoCL 3.1"));
+    EXPECT_EQ(Pelicor::getInstance()->getOpenClPlatformProfile(2), nullptr);
+    EXPECT_EQ(Pelicor::getInstance()->getOpenClPlatformVersion(-1), nullptr);
 }
 
 TEST(OpenClRecords, HandleIsKeptOnlyWhenTheVendorAnswers) {
@@ -215,13 +237,12 @@ TEST(OpenClRecords, HandleIsKeptOnlyWhenTheVendorAnswers) {
     p.params[CL_PLATFORM_VENDOR] = failing();
     p.params[CL_PLATFORM_VERSION] = failing();
     rt.platforms.push_back(p);
-    OpenClInventory inv;
-    ASSERT_TRUE(fillOpenClInventory(rt, inv));
-    EXPECT_EQ(inv.platforms[0].id, nullptr);
-    EXPECT_STREQ(inv.platforms[0].vendor, "");
-    EXPECT_STREQ(inv.platforms[0].version, "");
-    EXPECT_STREQ(inv.platforms[0].name, "P");  // the later queries still run
-    EXPECT_TRUE(inv.platforms[0].extensions.empty());
+    ASSERT_TRUE(fill(rt));
+    EXPECT_EQ(clPlatforms()[0].id, nullptr);
+    EXPECT_STREQ(clPlatforms()[0].vendor, "");
+    EXPECT_STREQ(clPlatforms()[0].version, "");
+    EXPECT_STREQ(clPlatforms()[0].name, "P");  // the later queries still run
+    EXPECT_TRUE(clPlatforms()[0].extensions.empty());
 }
 
 TEST(OpenClRecords, DeviceFieldsEachFromItsParameter) {
@@ -229,10 +250,9 @@ TEST(OpenClRecords, DeviceFieldsEachFromItsParameter) {
     FakePlatform p = platform("P", "");
     p.devices.push_back(cpuDevice("cl_khr_fp64 cl_khr_icd"));
     rt.platforms.push_back(p);
-    OpenClInventory inv;
-    ASSERT_TRUE(fillOpenClInventory(rt, inv));
-    ASSERT_EQ(inv.platforms[0].deviceCount, 1u);
-    const OpenClDeviceInfo& d = inv.platforms[0].devices[0];
+    ASSERT_TRUE(fill(rt));
+    ASSERT_EQ(clPlatforms()[0].deviceCount, 1u);
+    const ClDeviceInfo& d = clPlatforms()[0].devices[0];
     EXPECT_STREQ(d.name, "pthread-cpu");
     EXPECT_STREQ(d.vendor, "Some Vendor");
     EXPECT_STREQ(d.version, "OpenCL 1.2 pocl");
@@ -278,7 +298,7 @@ TEST(OpenClRecords, DeviceFieldsEachFromItsParameter) {
     // no cl_nv_device_attribute_query: the NVIDIA parameters are not asked
     EXPECT_EQ(d.nvComputeCapabilityMajor, 0u);
     EXPECT_EQ(d.nvIntegratedMemory, 0u);
-    EXPECT_EQ(rt.deviceParamsAsked.count(CL_NV_DEVICE_COMPUTE_CAPABILITY_MAJOR), 0u);
+    EXPECT_EQ(rt.deviceParamsAsked.count(CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV), 0u);
 }
 
 TEST(OpenClRecords, NvidiaParametersWithTheirExtension) {
@@ -289,9 +309,8 @@ TEST(OpenClRecords, NvidiaParametersWithTheirExtension) {
     d.params[CL_DEVICE_EXECUTION_CAPABILITIES] = value<cl_ulong>(CL_EXEC_KERNEL);
     p.devices.push_back(d);
     rt.platforms.push_back(p);
-    OpenClInventory inv;
-    ASSERT_TRUE(fillOpenClInventory(rt, inv));
-    const OpenClDeviceInfo& r = inv.platforms[0].devices[0];
+    ASSERT_TRUE(fill(rt));
+    const ClDeviceInfo& r = clPlatforms()[0].devices[0];
     EXPECT_EQ(r.nvComputeCapabilityMajor, 1u);
     EXPECT_EQ(r.nvComputeCapabilityMinor, 2u);
     EXPECT_EQ(r.nvRegistersPerBlock, 3u);
@@ -301,23 +320,22 @@ TEST(OpenClRecords, NvidiaParametersWithTheirExtension) {
     EXPECT_EQ(r.nvIntegratedMemory, 7u);
     EXPECT_STREQ(r.localMemTypeText, "Local (scratchpad)");
     EXPECT_EQ(r.nativeKernelSupported, 0);
-    EXPECT_TRUE(openClDeviceHasExtension(inv, 0, 0, "cl_nv_device_attribute_query"));
-    EXPECT_FALSE(openClDeviceHasExtension(inv, 0, 1, "cl_nv_device_attribute_query"));
-    EXPECT_FALSE(openClDeviceInfoHasExtension(&r, "cl_khr_fp64"));
-    EXPECT_FALSE(openClDeviceInfoHasExtension(nullptr, "cl_khr_fp64"));
+    EXPECT_TRUE(clDeviceHasExtension(0, 0, "cl_nv_device_attribute_query"));
+    EXPECT_FALSE(clDeviceHasExtension(0, 1, "cl_nv_device_attribute_query"));
+    EXPECT_FALSE(clDeviceInfoHasExtension(&r, "cl_khr_fp64"));
+    EXPECT_FALSE(clDeviceInfoHasExtension(nullptr, "cl_khr_fp64"));
 }
 
 TEST(OpenClRecords, NoPlatformOrMissingEntryPoints) {
-    OpenClInventory inv;
     FakeRuntime none;
-    EXPECT_FALSE(fillOpenClInventory(none, inv));
-    EXPECT_TRUE(inv.platforms.empty());
-    EXPECT_FALSE(openClInventoryHasDevice(inv));
+    EXPECT_FALSE(fill(none));
+    EXPECT_TRUE((clPlatformCount() == 0));
+    EXPECT_FALSE(clFirstPlatformHasDevices());
 
     FakeRuntime failing;
     failing.platforms.push_back(platform("P", ""));
     failing.platformIdsFail = true;
-    EXPECT_FALSE(fillOpenClInventory(failing, inv));
+    EXPECT_FALSE(fill(failing));
 
     // no clGetDeviceInfo: the device records exist, zero-filled
     FakeRuntime noInfo;
@@ -325,19 +343,19 @@ TEST(OpenClRecords, NoPlatformOrMissingEntryPoints) {
     p.devices.push_back(cpuDevice(""));
     noInfo.platforms.push_back(p);
     noInfo.deviceInfo = false;
-    ASSERT_TRUE(fillOpenClInventory(noInfo, inv));
-    ASSERT_EQ(inv.platforms[0].devices.size(), 1u);
-    EXPECT_STREQ(inv.platforms[0].devices[0].name, "");
-    EXPECT_TRUE(openClInventoryHasDevice(inv));
+    ASSERT_TRUE(fill(noInfo));
+    ASSERT_EQ(clPlatforms()[0].devices.size(), 1u);
+    EXPECT_STREQ(clPlatforms()[0].devices[0].name, "");
+    EXPECT_TRUE(clFirstPlatformHasDevices());
 
     // no clGetPlatformInfo: platforms without texts, devices still read
     FakeRuntime noPlatformInfo = noInfo;
     noPlatformInfo.deviceInfo = true;
     noPlatformInfo.platformInfo = false;
-    ASSERT_TRUE(fillOpenClInventory(noPlatformInfo, inv));
-    EXPECT_STREQ(inv.platforms[0].name, "");
-    EXPECT_EQ(inv.platforms[0].id, nullptr);
-    EXPECT_STREQ(inv.platforms[0].devices[0].name, "pthread-cpu");
+    ASSERT_TRUE(fill(noPlatformInfo));
+    EXPECT_STREQ(clPlatforms()[0].name, "");
+    EXPECT_EQ(clPlatforms()[0].id, nullptr);
+    EXPECT_STREQ(clPlatforms()[0].devices[0].name, "pthread-cpu");
 }
 
 // ------------------------------------------------------------ queries
@@ -356,29 +374,28 @@ TEST(OpenClQueries, DeviceTypesMatchExactly) {
     FakePlatform unnamed = platform("", "");
     unnamed.devices.push_back(typedDevice(CL_DEVICE_TYPE_GPU, "hidden"));
     rt.platforms.push_back(unnamed);
-    OpenClInventory inv;
-    ASSERT_TRUE(fillOpenClInventory(rt, inv));
+    ASSERT_TRUE(fill(rt));
 
-    EXPECT_EQ(openClCountGpuDevices(inv, 0), 2);
-    EXPECT_EQ(openClCountCpuDevices(inv, 0), 1);
-    EXPECT_TRUE(openClHasGpuDevice(inv, 0));
-    EXPECT_STREQ(openClFirstGpuDevice(inv, 0)->name, "gpu-a");
-    EXPECT_STREQ(openClFirstCpuDevice(inv, 0)->name, "cpu");
-    EXPECT_EQ(openClPlatformHandle(inv, 0), handle(100));
+    EXPECT_EQ(clCountGpuDevices(0), 2);
+    EXPECT_EQ(clCountCpuDevices(0), 1);
+    EXPECT_TRUE(clHasGpuDevice(0));
+    EXPECT_STREQ(clFirstGpuDevice(0)->name, "gpu-a");
+    EXPECT_STREQ(clFirstCpuDevice(0)->name, "cpu");
+    EXPECT_EQ(clPlatformHandle(0), handle(100));
 
     // a device of type 5 (GPU and default) counts for neither query
-    EXPECT_FALSE(openClHasGpuDevice(inv, 1));
-    EXPECT_FALSE(openClHasCpuDevice(inv, 1));
-    EXPECT_EQ(openClFirstGpuDevice(inv, 1), nullptr);
+    EXPECT_FALSE(clHasGpuDevice(1));
+    EXPECT_FALSE(clHasCpuDevice(1));
+    EXPECT_EQ(clFirstGpuDevice(1), nullptr);
 
     // an unnamed platform and indices out of range answer nothing
     for (int p : {2, 3, -1}) {
-        EXPECT_EQ(openClPlatformHandle(inv, p), nullptr) << p;
-        EXPECT_EQ(openClCountGpuDevices(inv, p), 0) << p;
-        EXPECT_FALSE(openClHasGpuDevice(inv, p)) << p;
-        EXPECT_EQ(openClFirstGpuDevice(inv, p), nullptr) << p;
+        EXPECT_EQ(clPlatformHandle(p), nullptr) << p;
+        EXPECT_EQ(clCountGpuDevices(p), 0) << p;
+        EXPECT_FALSE(clHasGpuDevice(p)) << p;
+        EXPECT_EQ(clFirstGpuDevice(p), nullptr) << p;
     }
-    EXPECT_TRUE(openClInventoryHasDevice(inv));
+    EXPECT_TRUE(clFirstPlatformHasDevices());
 }
 
 // ------------------------------------------------------------ the machine's runtime
@@ -388,11 +405,10 @@ TEST(OpenClRuntimeOfTheMachine, FindsAPlatformWithDevices) {
     if (!probe) GTEST_SKIP() << "OpenCL.dll is not available";
     FreeLibrary(probe);
 
-    OpenClInventory inv;
-    ASSERT_TRUE(probeOpenClInventory(inv));
-    EXPECT_EQ(inv.library, nullptr);  // unloaded after the probe
-    ASSERT_FALSE(inv.platforms.empty());
-    for (const auto& p : inv.platforms) {
+    ASSERT_TRUE(probeClInventory(false) > 0);
+    EXPECT_EQ(openClModule(), nullptr);  // unloaded after the probe
+    ASSERT_FALSE((clPlatformCount() == 0));
+    for (const auto& p : platformList()) {
         std::printf("platform: %s | %s | %s | %s | %zu extensions | %u devices\n", p.name, p.vendor, p.version,
                     p.profile, p.extensions.size(), p.deviceCount);
         for (const auto& d : p.devices)
@@ -405,12 +421,12 @@ TEST(OpenClRuntimeOfTheMachine, FindsAPlatformWithDevices) {
         EXPECT_EQ(p.devices.size(), p.deviceCount);
     }
     bool pocl = false;
-    for (const auto& p : inv.platforms)
+    for (const auto& p : platformList())
         if (std::strstr(p.name, "Portable Computing Language")) {
             pocl = true;
             EXPECT_STREQ(p.profile, "FULL_PROFILE");
             ASSERT_GE(p.deviceCount, 1u);
-            const OpenClDeviceInfo& d = p.devices[0];
+            const ClDeviceInfo& d = p.devices[0];
             EXPECT_NE(d.type & CL_DEVICE_TYPE_CPU, 0u);
             EXPECT_GT(d.maxComputeUnits, 0u);
             EXPECT_GT(d.globalMemSize, 0u);
@@ -419,9 +435,9 @@ TEST(OpenClRuntimeOfTheMachine, FindsAPlatformWithDevices) {
             EXPECT_FALSE(d.extensions.empty());
         }
     if (!pocl) std::printf("no PoCL platform on this machine\n");
-    EXPECT_TRUE(openClInventoryHasDevice(inv));
-    releaseOpenClInventory(inv);
-    EXPECT_TRUE(inv.platforms.empty());
+    EXPECT_TRUE(clFirstPlatformHasDevices());
+    releaseClInventory();
+    EXPECT_TRUE((clPlatformCount() == 0));
 }
 
 TEST(OpenClRuntimeOfTheMachine, FacadeGettersFollowTheProbe) {

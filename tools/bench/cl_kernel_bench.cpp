@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "ViewerSettings.h"
-#include "demos/opencl/ClApi.h"
 #include "demos/opencl/ClDemos.h"
 #include "demos/opencl/ClKernels.h"
 #include "demos/opencl/ClSetup.h"
@@ -54,9 +53,9 @@ Timing timeKernel(ClSession& s, cl_kernel k, const ClWorkSize& w, cl_mem syncBuf
     uint32_t word = 0;
     for (int i = 0; i < g_runs + 3; ++i) {
         double t0 = nowMs();
-        if (clEnqueueNDRangeKernel(s.queue, k, w.dims, nullptr, w.global, w.localOrNull(), 0, nullptr, nullptr) !=
+        if (ClApi::clEnqueueNDRangeKernel(s.queue, k, w.dims, nullptr, w.global, w.localOrNull(), 0, nullptr, nullptr) !=
                 CL_SUCCESS ||
-            clEnqueueReadBuffer(s.queue, syncBuffer, CL_TRUE, 0, 4, &word, 0, nullptr, nullptr) != CL_SUCCESS) {
+            ClApi::clEnqueueReadBuffer(s.queue, syncBuffer, CL_TRUE, 0, 4, &word, 0, nullptr, nullptr) != CL_SUCCESS) {
             fprintf(stderr, "cl_kernel_bench: the kernel did not run\n");
             exit(1);
         }
@@ -71,7 +70,7 @@ cl_kernel makeKernel(ClSession& s, const std::string& source, const char* name)
 {
     std::string log;
     if (s.program)
-        clReleaseProgram(s.program);
+        ClApi::clReleaseProgram(s.program);
     s.program = buildProgram(s.context, s.device, source.data(), source.size(),
                              clBuildOptionsFor(clPlatforms()[s.platformIndex].version), &log);
     if (!s.program) {
@@ -79,9 +78,9 @@ cl_kernel makeKernel(ClSession& s, const std::string& source, const char* name)
         exit(1);
     }
     if (s.kernel)
-        clReleaseKernel(s.kernel);
+        ClApi::clReleaseKernel(s.kernel);
     cl_int e = 0;
-    s.kernel = clCreateKernel(s.program, name, &e);
+    s.kernel = ClApi::clCreateKernel(s.program, name, &e);
     if (!s.kernel) {
         fprintf(stderr, "cl_kernel_bench: no kernel %s (%d)\n", name, e);
         exit(1);
@@ -92,7 +91,7 @@ cl_kernel makeKernel(ClSession& s, const std::string& source, const char* name)
 cl_mem makeBuffer(ClSession& s, cl_mem_flags flags, size_t bytes, void* host)
 {
     cl_int e = 0;
-    cl_mem b = clCreateBuffer(s.context, flags, bytes, host, &e);
+    cl_mem b = ClApi::clCreateBuffer(s.context, flags, bytes, host, &e);
     if (!b) {
         fprintf(stderr, "cl_kernel_bench: buffer of %u bytes refused (%d)\n", static_cast<unsigned>(bytes), e);
         exit(1);
@@ -129,19 +128,14 @@ void benchParticles(ClSession& s, int count)
         makeBuffer(s, CL_MEM_WRITE_ONLY | CL_MEM_USE_HOST_PTR, positions.size() * 4, positions.data());
     cl_uint n = static_cast<cl_uint>(count);
     float mouse[2] = {292, 281}, dims[2] = {584, 562}, time = 1.0f;
-    clSetKernelArg(k, 0, sizeof(cl_mem), &recordBuffer);
-    clSetKernelArg(k, 1, sizeof(cl_mem), &positionBuffer);
-    clSetKernelArg(k, 2, sizeof n, &n);
-    clSetKernelArg(k, 3, sizeof mouse, mouse);
-    clSetKernelArg(k, 4, sizeof dims, dims);
-    clSetKernelArg(k, 5, sizeof time, &time);
+    clSetKernelArgs(k, recordBuffer, positionBuffer, n, mouse, dims, time);
     ClWorkSize w = workSize1D(static_cast<size_t>(count), true, kernelWorkGroupSize(k, s.device));
     Timing t = timeKernel(s, k, w, positionBuffer);
     // about 30 operations per particle (differences, dot, centre force,
     // repulsion with its division, velocity and position updates)
     report("particles", t, count, 36.0 * count, 30.0 * count);
-    clReleaseMemObject(recordBuffer);
-    clReleaseMemObject(positionBuffer);
+    ClApi::clReleaseMemObject(recordBuffer);
+    ClApi::clReleaseMemObject(positionBuffer);
 }
 
 // ------------------------------------------------------------ Julia
@@ -207,35 +201,31 @@ double juliaOperations(unsigned size, Q mu)
 void benchJulia(ClSession& s, unsigned size)
 {
     std::string source;
-    if (!readWholeFile(clMediaPath("qjulia_kernel.cl"), &source)) {
+    if (!readKernelFile("qjulia_kernel.cl", &source)) {
         fprintf(stderr, "cl_kernel_bench: no %s\n", clMediaPath("qjulia_kernel.cl").c_str());
         exit(1);
     }
     std::string log;
     if (s.program)
-        clReleaseProgram(s.program);
+        ClApi::clReleaseProgram(s.program);
     s.program = buildProgram(s.context, s.device, source.data(), source.size(), "", &log);
     if (!s.program) {
         fprintf(stderr, "cl_kernel_bench: Julia does not build: %s\n", log.c_str());
         exit(1);
     }
     if (s.kernel)
-        clReleaseKernel(s.kernel);
+        ClApi::clReleaseKernel(s.kernel);
     cl_int e = 0;
-    cl_kernel k = s.kernel = clCreateKernel(s.program, "QJuliaKernel", &e);
+    cl_kernel k = s.kernel = ClApi::clCreateKernel(s.program, "QJuliaKernel", &e);
     cl_mem output = makeBuffer(s, CL_MEM_WRITE_ONLY, static_cast<size_t>(size) * size * 4, nullptr);
     Q mu = {-0.278f, -0.479f, -0.231f, 0.235f};
     float diffuse[4] = {0.25f, 0.45f, 1.0f, 1.0f}, epsilon = 0.003f;
     cl_uint n = size;
-    clSetKernelArg(k, 0, sizeof(cl_mem), &output);
-    clSetKernelArg(k, 1, sizeof mu, &mu);
-    clSetKernelArg(k, 2, sizeof diffuse, diffuse);
-    clSetKernelArg(k, 3, sizeof epsilon, &epsilon);
-    clSetKernelArg(k, 4, sizeof n, &n);
+    clSetKernelArgs(k, output, mu, diffuse, epsilon, n);
     ClWorkSize w = workSize2D(size, size, true, kernelWorkGroupSize(k, s.device));
     Timing t = timeKernel(s, k, w, output);
     report("julia", t, static_cast<double>(size) * size, 4.0 * size * size, juliaOperations(size, mu));
-    clReleaseMemObject(output);
+    ClApi::clReleaseMemObject(output);
 }
 
 // ------------------------------------------------------------ post-processing
@@ -256,21 +246,14 @@ void benchPostFx(ClSession& s, int w, int h, bool localMem)
     size_t lx = ws.local[0], ly = ws.local[1];
     cl_int imgw = w, imgh = h, tilew = static_cast<cl_int>(lx) + 16, radius = 8;
     float threshold = 0.8f, highlight = 4.0f;
-    clSetKernelArg(k, 0, sizeof(cl_mem), &input);
-    clSetKernelArg(k, 1, sizeof(cl_mem), &output);
-    clSetKernelArg(k, 2, sizeof imgw, &imgw);
-    clSetKernelArg(k, 3, sizeof imgh, &imgh);
-    clSetKernelArg(k, 4, sizeof tilew, &tilew);
-    clSetKernelArg(k, 5, sizeof radius, &radius);
-    clSetKernelArg(k, 6, sizeof threshold, &threshold);
-    clSetKernelArg(k, 7, sizeof highlight, &highlight);
+    clSetKernelArgs(k, input, output, imgw, imgh, tilew, radius, threshold, highlight);
     if (localMem)
-        clSetKernelArg(k, 8, (ly + 32) * (lx + 32) * 4, nullptr);
+        clSetKernelArgAt(k, 8, ClLocalBytes{(ly + 32) * (lx + 32) * 4});
     Timing t = timeKernel(s, k, ws, output);
     double pixels = static_cast<double>(w) * h;
     report(localMem ? "postfx_local" : "postfx", t, pixels, 8.0 * pixels, (197.0 * 13.0 + 10.0) * pixels);
-    clReleaseMemObject(input);
-    clReleaseMemObject(output);
+    ClApi::clReleaseMemObject(input);
+    ClApi::clReleaseMemObject(output);
 }
 
 // ------------------------------------------------------------ deformer
@@ -286,19 +269,12 @@ void benchDeformer(ClSession& s, int segments)
     cl_mem normals = makeBuffer(s, CL_MEM_WRITE_ONLY, n * 16, nullptr);
     float frequency = 4.1f, time = 1.0f;
     cl_uint zero = 0;
-    clSetKernelArg(k, 0, sizeof(cl_mem), &positions);
-    clSetKernelArg(k, 1, sizeof(cl_mem), &normals);
-    clSetKernelArg(k, 2, sizeof width, &width);
-    clSetKernelArg(k, 3, sizeof height, &height);
-    clSetKernelArg(k, 4, sizeof frequency, &frequency);
-    clSetKernelArg(k, 5, sizeof time, &time);
-    clSetKernelArg(k, 6, sizeof zero, &zero);
-    clSetKernelArg(k, 7, sizeof zero, &zero);
+    clSetKernelArgs(k, positions, normals, width, height, frequency, time, zero, zero);
     ClWorkSize w = workSize2D(width, height, true, kernelWorkGroupSize(k, s.device));
     Timing t = timeKernel(s, k, w, positions);
     report("deformer", t, static_cast<double>(n), 32.0 * n, 45.0 * n);
-    clReleaseMemObject(positions);
-    clReleaseMemObject(normals);
+    ClApi::clReleaseMemObject(positions);
+    ClApi::clReleaseMemObject(normals);
 }
 
 } // namespace

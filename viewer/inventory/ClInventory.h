@@ -1,133 +1,52 @@
-// The viewer's OpenCL inventory: every platform of "OpenCL.dll" with its
-// devices and their properties, taken once at start-up (probeOpenCl) and
-// read-only afterwards (demo threads read it without a lock). All OpenCL
-// calls go through ClApi, bound from openClModule, which stays loaded until
-// releaseClInventory at shutdown.
+// The viewer's door to the OpenCL layer below it (engine/opencl: the ClApi
+// binding and the one OpenCL inventory): the names the viewer uses, and the
+// start-up probe, which honours "/disable_cl_support". The viewer keeps
+// "OpenCL.dll" loaded until releaseClInventory at shutdown; demo threads read
+// the inventory without a lock.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "demos/opencl/ClApi.h"
+#include "opencl/ClApi.h"
+#include "opencl/ClInventory.h"
+#include "opengl/ExtensionText.h"
 
 namespace quarvel {
 
-constexpr size_t kClTextSize = 128;        // text fields: at most 127 characters
-constexpr size_t kClExtensionNameMax = 127;
+// The wrappers, called qualified: ClApi::clCreateContext(...).
+namespace ClApi = Pelicornm::ClApi;
 
-// One device of a platform; every field starts at zero (texts empty). A
-// field whose own query fails keeps that value.
-struct ClDeviceInfo {
-    char name[kClTextSize] = {};
-    uint64_t type = 0;  // bit set: 1 default, 2 CPU, 4 GPU, 8 accelerator
-    char vendor[kClTextSize] = {};
-    char version[kClTextSize] = {};
-    char driverVersion[kClTextSize] = {};
-    char profile[kClTextSize] = {};
-    uint32_t vendorId = 0;
-    uint32_t maxComputeUnits = 0;
-    uint32_t maxClockMHz = 0;
-    uint32_t maxWorkItemDimensions = 0;
-    size_t maxWorkItemSizes[3] = {};  // the first three dimensions
-    size_t maxWorkGroupSize = 0;
-    uint32_t addressBits = 0;
-    uint64_t maxMemAllocSize = 0;
-    uint64_t globalMemSize = 0;
-    size_t maxParameterSize = 0;
-    uint32_t globalMemCachelineSize = 0;
-    uint64_t globalMemCacheSize = 0;
-    bool errorCorrectionSupport = false;
-    char localMemTypeText[kClTextSize] = {};  // "Local (scratchpad)" or "Global"
-    uint64_t localMemSize = 0;
-    uint64_t maxConstantBufferSize = 0;
-    uint64_t queueProperties = 0;
-    int nativeKernelSupported = 0;  // 1 when the device runs native kernels
-    bool imageSupport = false;
-    uint32_t maxReadImageArgs = 0;
-    uint32_t maxWriteImageArgs = 0;
-    size_t image2dMaxWidth = 0;
-    size_t image2dMaxHeight = 0;
-    size_t image3dMaxWidth = 0;
-    size_t image3dMaxHeight = 0;
-    size_t image3dMaxDepth = 0;
-    uint32_t maxSamplers = 0;
-    // Read only when the device lists "cl_nv_device_attribute_query".
-    uint32_t nvComputeCapabilityMajor = 0;
-    uint32_t nvComputeCapabilityMinor = 0;
-    uint32_t nvRegistersPerBlock = 0;
-    uint32_t nvWarpSize = 0;
-    uint32_t nvGpuOverlap = 0;
-    uint32_t nvKernelExecTimeout = 0;
-    uint32_t nvIntegratedMemory = 0;
-    uint32_t preferredVectorWidthChar = 0;
-    uint32_t preferredVectorWidthShort = 0;
-    uint32_t preferredVectorWidthInt = 0;
-    uint32_t preferredVectorWidthLong = 0;
-    uint32_t preferredVectorWidthFloat = 0;
-    uint32_t preferredVectorWidthDouble = 0;
-    std::vector<std::string> extensions;  // names of at most 127 characters
-};
+using Pelicornm::ClDeviceInfo;
+using Pelicornm::ClEntry;
+using Pelicornm::ClPlatformInfo;
+using Pelicornm::ClProcResolver;
+using Pelicornm::clApiHas;
+using Pelicornm::clCountCpuDevices;
+using Pelicornm::clCountGpuDevices;
+using Pelicornm::clDeviceHasExtension;
+using Pelicornm::clDeviceInfoHasExtension;
+using Pelicornm::clEntryAddress;
+using Pelicornm::clEntryName;
+using Pelicornm::clFirstCpuDevice;
+using Pelicornm::clFirstGpuDevice;
+using Pelicornm::clFirstPlatformHasDevices;
+using Pelicornm::clHasCpuDevice;
+using Pelicornm::clHasGpuDevice;
+using Pelicornm::clPlatformCount;
+using Pelicornm::clPlatformHandle;
+using Pelicornm::clPlatforms;
+using Pelicornm::clearClApi;
+using Pelicornm::extensionListed;
+using Pelicornm::fillClInventoryFromApi;
+using Pelicornm::kClMissingEntryPoint;
+using Pelicornm::kClTextSize;
+using Pelicornm::openClModule;
+using Pelicornm::releaseClInventory;
+using Pelicornm::setClInventory;
+using Pelicornm::setClProcResolver;
+using Pelicornm::splitExtensionString;
 
-struct ClPlatformInfo {
-    char name[kClTextSize] = {};
-    char version[kClTextSize] = {};
-    char profile[kClTextSize] = {};
-    char vendor[kClTextSize] = {};
-    std::vector<std::string> extensions;  // names of at most 127 characters
-    cl_platform_id id = nullptr;          // stored only when the vendor query answered
-    std::vector<ClDeviceInfo> devices;
-    unsigned deviceCount = 0;             // devices of all types
-};
-
-// ------------------------------------------------------------ pure helpers
-// Appends the blank-separated names of text (null is empty) to out, in
-// order, each cut to 127 characters. The last name counts whether or not a
-// blank follows it; runs of blanks give no empty names.
-void splitClExtensions(const char* text, std::vector<std::string>* out);
-// The list holds name (compared on at most 127 characters).
-bool clExtensionListed(const std::vector<std::string>& list, const char* name);
-
-// ------------------------------------------------------------ the inventory
-// Loads "OpenCL.dll" and fills the inventory (nothing when the OpenCL probe
-// is switched off: the library is then never loaded). Runs once at start-up.
+// Loads "OpenCL.dll" and fills the inventory, the library kept loaded until
+// releaseClInventory (nothing when the OpenCL probe is switched off: the
+// library is then never loaded). Runs once at start-up.
 void probeOpenCl();
-// Fills the inventory through ClApi from whatever runtime it is bound to
-// (probeOpenCl after loading the library; tests with their own entry points).
-// Returns the number of platforms.
-int fillClInventoryFromApi();
-// Frees every record, unloads openClModule, clPlatformCount() becomes 0.
-void releaseClInventory();
-// Replaces the inventory by the given records (tests, simulation).
-void setClInventory(std::vector<ClPlatformInfo> platforms);
-
-const ClPlatformInfo* clPlatforms();  // clPlatformCount() records
-int clPlatformCount();
-// The loaded "OpenCL.dll" (an HMODULE), null when none is loaded.
-void* openClModule();
-
-// ------------------------------------------------------------ queries
-// All return false, 0 or null for a platform index at or beyond the platform
-// count or a platform whose name is empty.
-cl_platform_id clPlatformHandle(int platform);
-// Devices whose type is exactly CL_DEVICE_TYPE_GPU (4), respectively
-// CL_DEVICE_TYPE_CPU (2): a device of type 5 (GPU and default) counts for
-// neither.
-bool clHasGpuDevice(int platform);
-bool clHasCpuDevice(int platform);
-int clCountGpuDevices(int platform);
-int clCountCpuDevices(int platform);
-const ClDeviceInfo* clFirstGpuDevice(int platform);
-const ClDeviceInfo* clFirstCpuDevice(int platform);
-// The device's extension list holds name (compared on at most 127 characters).
-bool clDeviceHasExtension(int platform, int device, const char* name);
-bool clDeviceInfoHasExtension(const ClDeviceInfo* device, const char* name);
-// At least one platform exists and platform 0 has at least one device.
-bool clFirstPlatformHasDevices();
-
-// Start-up and shutdown also call these (declared with the shell's other
-// inventory calls as well).
-void clearClApi();
 
 } // namespace quarvel

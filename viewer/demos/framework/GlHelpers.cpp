@@ -663,14 +663,9 @@ const char* logoPixelSource(int glslVersion)
     return kLogoSources[logoSet(glslVersion)][1];
 }
 
-bool CornerLogo::create(int glslVersion, bool useStages)
+bool setUpTexturedQuad(GpuProgram& program, MeshBuffers& quad)
 {
-    const char* vs = logoVertexSource(glslVersion);
-    const char* ps = logoPixelSource(glslVersion);
-    bool ok = useStages ? program.addStage(0, vs) && program.addStage(1, ps)
-                        : program.loadVertexShader(vs, static_cast<int>(strlen(vs)) + 1) &&
-                              program.loadPixelShader(ps, static_cast<int>(strlen(ps)) + 1);
-    if (!ok || !program.use())
+    if (!program.use())
         return false;
     Mat4 ortho;
     ortho.setOrtho(0, 1, 0, 1, -1, 1);
@@ -682,6 +677,18 @@ bool CornerLogo::create(int glslVersion, bool useStages)
     quad.normalAttrib = -1;
     quad.colorAttrib = -1;
     program.unuse();
+    return true;
+}
+
+bool CornerLogo::create(int glslVersion, bool useStages)
+{
+    const char* vs = logoVertexSource(glslVersion);
+    const char* ps = logoPixelSource(glslVersion);
+    bool ok = useStages ? program.addStage(0, vs) && program.addStage(1, ps)
+                        : program.loadVertexShader(vs, static_cast<int>(strlen(vs)) + 1) &&
+                              program.loadPixelShader(ps, static_cast<int>(strlen(ps)) + 1);
+    if (!ok || !setUpTexturedQuad(program, quad))
+        return false;
     imageLoaded = image.loadFromMemory(kQuarvelLogoJpeg, kQuarvelLogoJpegSize) && image.upload();
     return true;
 }

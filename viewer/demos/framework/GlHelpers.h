@@ -220,6 +220,11 @@ const char* logoVertexSource(int glslVersion);  // 140, 150 or 400
 const char* logoPixelSource(int glslVersion);
 
 // The product logo in the lower-right corner of every raw-OpenGL demo.
+// Sets up a built program of the logo sources as a textured-quad program
+// (setOrtho (0, 1, 0, 1, -1, 1), "colorMap" on unit 0) and makes quad for it;
+// false when the program cannot be used.
+bool setUpTexturedQuad(GpuProgram& program, MeshBuffers& quad);
+
 class CornerLogo {
 public:
     // Builds the program (through loadVertexShader / loadPixelShader, or

@@ -10,6 +10,7 @@
 #include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
 #include "demos/framework/GlHelpers.h"
+#include "demos/opencl/ClDemoRun.h"
 #include "demos/opencl/ClDemos.h"
 #include "demos/opencl/ClSetup.h"
 
@@ -17,28 +18,22 @@ namespace quarvel {
 
 namespace {
 
-struct JuliaScene {
+struct JuliaRun : ClDemoRun {
+    using ClDemoRun::ClDemoRun;
     GpuProgram program;
-    CornerLogo logo;
     MeshBuffers quad;
-    GLuint vertexArray = 0;
     GLuint texture = 0;
     unsigned char* image = nullptr;
-    ClSession cl;
 
-    void release()
+    void releaseScene() override
     {
-        cl.release();
         free(image);
         image = nullptr;
-        logo.destroy();
         program.destroy();
         quad.destroy();
         if (texture)
             glDeleteTextures(1, &texture);
         texture = 0;
-        deleteVertexArray(vertexArray);
-        vertexArray = 0;
     }
 };
 
@@ -71,19 +66,19 @@ struct Drift {
 
 void runClJuliaDemo(DemoSlot& slot)
 {
-    const ClDemoSettings& cs = clDemoSettings();
-    const int deviceType = demoSettings().clDeviceType;
+    JuliaRun run(slot);
+    const ClDemoSettings& cs = run.settings;
     if (!clRuntimeLoadable()) {
         demoFail(slot, "Oooooops! OpenCL is not installed on this system.\n\rBye...");
         return;
     }
     {
-        FILE* kernelFile = fopen(clMediaPath("qjulia_kernel.cl").c_str(), "rb");
-        if (!kernelFile) {
+        // The kernel file must be there (and not oversized) before anything is made.
+        std::string kernelSource;
+        if (!readKernelFile("qjulia_kernel.cl", &kernelSource)) {
             demoFail(slot, "Ouch! Where is the OpenCL kernel for Julia demo????\n\rBye...");
             return;
         }
-        fclose(kernelFile);
     }
     const int size = cs.juliaTextureSize;
     std::string problem;
@@ -91,47 +86,22 @@ void runClJuliaDemo(DemoSlot& slot)
         demoFail(slot, "%s", problem.c_str());
         return;
     }
-    GlWindow glWindow;
-    int major = 0, minor = 0;
-    if (!clDemoOpenWindow(slot, glWindow, "OpenGL 3 window creation failed!", &major, &minor))
+    if (!run.openWindow("OpenGL 3 window creation failed!"))
         return;
-    const int version = demoShaderVersion(major, minor);
-
-    JuliaScene scene;
-    scene.cl.deviceType = deviceType;
-    auto end = [&](bool closeApp) {
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, closeApp);
-    };
-    scene.vertexArray = bindDefaultVertexArray();
-    if (!clDemoMakeProgram(scene.program, logoVertexSource(version), logoPixelSource(version)))
-        return end(false);
-    scene.program.use();
-    Mat4 ortho;
-    ortho.setOrtho(0, 1, 0, 1, -1, 1);
-    scene.program.setUniformMatrix4("WorldViewProjectionMatrix", ortho);
-    scene.program.setUniform1i("colorMap", 0);
-    scene.quad.makeQuad();
-    scene.quad.positionAttrib = scene.program.attribLocation("In_Position");
-    scene.quad.texCoordAttrib = scene.program.attribLocation("In_UV");
-    scene.quad.normalAttrib = -1;
-    scene.quad.colorAttrib = -1;
-    scene.program.unuse();
-    if (!scene.logo.create(version, false)) {
-        showError("Shader program creation failed: %s", scene.logo.program.lastLog());
-        return end(false);
-    }
+    if (!clMakeFullWindowQuad(run.program, run.quad, run.version))
+        return run.end(false);
+    if (!run.createLogo())
+        return;
 
     size_t imageBytes = 0;
     if (!clByteSize(static_cast<uint64_t>(size) * static_cast<uint64_t>(size), 4, 0, &imageBytes) ||
-        !(scene.image = static_cast<unsigned char*>(calloc(imageBytes, 1)))) {
+        !(run.image = static_cast<unsigned char*>(calloc(imageBytes, 1)))) {
         showError("Not enough memory for a %d x %d image.\n\rBye...", size, size);
-        return end(false);
+        return run.end(false);
     }
-    glGenTextures(1, &scene.texture);
-    glBindTexture(GL_TEXTURE_2D, scene.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, scene.image);
+    glGenTextures(1, &run.texture);
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, run.image);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -143,84 +113,50 @@ void runClJuliaDemo(DemoSlot& slot)
     start.optionsRule = false;
     start.errorTestName = "CL_Julia4D(kernel ERROR)";
     start.kernelName = "QJuliaKernel";
-    bool closeApp = false;
-    if (!clDemoStart(slot, start, scene.cl, &closeApp))
-        return end(closeApp);
+    if (!run.startOpenCl(start))
+        return;
     cl_int error = 0;
-    cl_mem output = scene.cl.createBuffer(CL_MEM_WRITE_ONLY, imageBytes, nullptr, &error);
-    if (!output) {
-        showError("OpenCL %s buffer creation failed (CL error = %d). Bye...", clDeviceTypeName(deviceType), error);
-        return end(true);
-    }
+    cl_mem output = run.cl.createBuffer(CL_MEM_WRITE_ONLY, imageBytes, nullptr, &error);
+    if (!run.buffersMade(output != nullptr, error))
+        return;
 
     Drift mu = {{-0.278f, -0.479f, -0.231f, 0.235f}, {-0.278f, -0.479f, 0.0f, 0.0f}, {0.278f, 0.479f, 0.0f, 0.0f}};
     Drift diffuse = {{0.25f, 0.45f, 1.0f, 1.0f}, {0.25f, 0.45f, 1.0f, 1.0f}, {0.25f, 0.45f, 1.0f, 1.0f}};
     float epsilon = 0.003f;
     cl_uint imageSize = static_cast<cl_uint>(size);
-    cl_kernel kernel = scene.cl.kernel;
-    clSetKernelArg(kernel, 0, sizeof(cl_mem), &output);
-    clSetKernelArg(kernel, 1, sizeof mu.value, mu.value);
-    clSetKernelArg(kernel, 2, sizeof diffuse.value, diffuse.value);
-    clSetKernelArg(kernel, 3, sizeof epsilon, &epsilon);
-    // Our kernel takes the image size too, so that the work-items of a
-    // rounded-up global size write nothing; a kernel file of the four-argument
-    // form refuses it and keeps its own rule.
-    clSetKernelArg(kernel, 4, sizeof imageSize, &imageSize);
-    const ClWorkSize work =
-        workSize2D(static_cast<size_t>(size), static_cast<size_t>(size), cs.explicitWorkgroupSize,
-                   cs.explicitWorkgroupSize ? kernelWorkGroupSize(kernel, scene.cl.device) : 0);
+    cl_kernel kernel = run.cl.kernel;
+    // Our kernel takes the image size too (argument 4), so that the work-items
+    // of a rounded-up global size write nothing; a kernel file of the
+    // four-argument form refuses it and keeps its own rule.
+    clSetKernelArgs(kernel, output, mu.value, diffuse.value, epsilon, imageSize);
+    const ClWorkSize work = run.workSize2D(static_cast<size_t>(size), static_cast<size_t>(size));
 
     glPointSize(1.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     const GlEntryPoints& gl = glEntryPoints();
-    DrawOptions options;
-    options.useTexCoords = true;
 
-    demoLoopStart(slot);
-    while (demoFrameBegin(slot)) {
-        glWindow.makeCurrent();
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
+    run.loop("4D Quaternion Julia", [&](uint32_t) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         if (cs.juliaAnimated) {
             srand(static_cast<unsigned>(time(nullptr)));
             mu.step(true, 0.0f);
             diffuse.step(false, 1.0f);
-            clSetKernelArg(kernel, 1, sizeof mu.value, mu.value);
-            clSetKernelArg(kernel, 2, sizeof diffuse.value, diffuse.value);
+            ClApi::clSetKernelArg(kernel, 1, sizeof mu.value, mu.value);
+            ClApi::clSetKernelArg(kernel, 2, sizeof diffuse.value, diffuse.value);
         }
-        if (clEnqueueNDRangeKernel(scene.cl.queue, kernel, 2, nullptr, work.global, work.localOrNull(), 0, nullptr,
-                                   nullptr) == CL_SUCCESS) {
-            if (gl.glActiveTexture)
-                gl.glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, scene.texture);
-            clEnqueueReadBuffer(scene.cl.queue, output, CL_TRUE, 0, imageBytes, scene.image, 0, nullptr, nullptr);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, scene.image);
-            glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            if (scene.program.use()) {
-                scene.quad.draw(options);
-                scene.program.unuse();
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-        }
-        scene.logo.draw(slot.viewportWidth);
-        glWindow.present();
-        if (demoFrameEnd(slot))
-            demoSetCaption(slot, "%s - OpenGL %d.%d - OpenCL %s - 4D Quaternion Julia - FPS=%d", kProductName, major,
-                           minor, clDeviceTypeName(deviceType), static_cast<int>(slot.stats.currentFps));
-        demoFrameSleep();
-    }
-
-    demoEndRun(slot, "CL_Julia4D");
-    scene.release();
-    slot.finished = 1;
-    glWindow.release();
-    demoCloseWindows(slot, true);
+        if (ClApi::clEnqueueNDRangeKernel(run.cl.queue, kernel, 2, nullptr, work.global, work.localOrNull(), 0,
+                                          nullptr, nullptr) != CL_SUCCESS)
+            return;
+        if (gl.glActiveTexture)
+            gl.glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        ClApi::clEnqueueReadBuffer(run.cl.queue, output, CL_TRUE, 0, imageBytes, run.image, 0, nullptr, nullptr);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, run.image);
+        clDrawFullWindowQuad(run.program, run.quad, slot.viewportWidth, slot.viewportHeight);
+    });
+    run.finish("CL_Julia4D");
 }
 
 } // namespace quarvel

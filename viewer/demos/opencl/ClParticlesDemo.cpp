@@ -10,6 +10,7 @@
 #include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
 #include "demos/framework/GlHelpers.h"
+#include "demos/opencl/ClDemoRun.h"
 #include "demos/opencl/ClDemos.h"
 #include "demos/opencl/ClKernels.h"
 #include "demos/opencl/ClSetup.h"
@@ -26,29 +27,23 @@ namespace {
 const char* const kPointSources[2][2] = {QUARVEL_POINT_SOURCES("140"), QUARVEL_POINT_SOURCES("150 core")};
 #undef QUARVEL_POINT_SOURCES
 
-struct ParticlesScene {
+struct ParticlesRun : ClDemoRun {
+    using ClDemoRun::ClDemoRun;
     GpuProgram program;
-    CornerLogo logo;
-    GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     ClParticle* particles = nullptr;
     float (*positions)[2] = nullptr;
-    ClSession cl;
 
-    void release()
+    void releaseScene() override
     {
-        cl.release();
         free(particles);
         free(positions);
         particles = nullptr;
         positions = nullptr;
-        logo.destroy();
         program.destroy();
         if (vertexBuffer && glEntryPoints().glDeleteBuffers)
             glEntryPoints().glDeleteBuffers(1, &vertexBuffer);
         vertexBuffer = 0;
-        deleteVertexArray(vertexArray);
-        vertexArray = 0;
     }
 };
 
@@ -63,9 +58,9 @@ const char* clParticlesKernelName(bool withSin, bool nativeSin)
 
 void runClParticlesDemo(DemoSlot& slot)
 {
-    const ClDemoSettings& cs = clDemoSettings();
-    const int deviceType = demoSettings().clDeviceType;
-    const bool cpu = deviceType == kClDeviceTypeCpu;
+    ParticlesRun run(slot);
+    const ClDemoSettings& cs = run.settings;
+    const bool cpu = run.cl.deviceType == kClDeviceTypeCpu;
     if (!clRuntimeLoadable()) {
         demoFail(slot, "Oooooops! OpenCL is not installed on this system.\n\rBye...");
         return;
@@ -76,61 +71,48 @@ void runClParticlesDemo(DemoSlot& slot)
         demoFail(slot, "%s", problem.c_str());
         return;
     }
-    GlWindow glWindow;
-    int major = 0, minor = 0;
-    if (!clDemoOpenWindow(slot, glWindow, "OpenGL 3 window creation failed!", &major, &minor))
+    if (!run.openWindow("OpenGL 3 window creation failed!"))
         return;
-    const int version = demoShaderVersion(major, minor);
     const GlEntryPoints& gl = glEntryPoints();
     const float width = static_cast<float>(slot.viewportWidth);
     const float height = static_cast<float>(slot.viewportHeight);
 
-    ParticlesScene scene;
-    scene.cl.deviceType = deviceType;
-    auto end = [&](bool closeApp) {
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, closeApp);
-    };
-    scene.vertexArray = bindDefaultVertexArray();
-    const char* const* sources = kPointSources[version == 150 ? 1 : 0];
-    if (!clDemoMakeProgram(scene.program, sources[0], sources[1]))
-        return end(false);
-    if (!scene.logo.create(version, false)) {
-        showError("Shader program creation failed: %s", scene.logo.program.lastLog());
-        return end(false);
-    }
-    scene.program.use();
+    const char* const* sources = kPointSources[run.version == 150 ? 1 : 0];
+    if (!clDemoMakeProgram(run.program, sources[0], sources[1]))
+        return run.end(false);
+    if (!run.createLogo())
+        return;
+    run.program.use();
     Mat4 ortho;
     ortho.setOrtho(0, width, 0, height, -1, 1);
-    scene.program.setUniformMatrix4("WorldViewProjectionMatrix", ortho);
-    const int positionAttrib = scene.program.attribLocation("In_Position");
-    scene.program.unuse();
+    run.program.setUniformMatrix4("WorldViewProjectionMatrix", ortho);
+    const int positionAttrib = run.program.attribLocation("In_Position");
+    run.program.unuse();
 
     // The particles, their positions and the vertex buffer (byte sizes in 64
     // bits: a count cannot wrap to a small allocation).
     size_t recordBytes = 0, positionBytes = 0;
     if (!clByteSize(static_cast<uint64_t>(count), sizeof(ClParticle), 0, &recordBytes) ||
         !clByteSize(static_cast<uint64_t>(count), 8, 0, &positionBytes) ||
-        !(scene.particles = static_cast<ClParticle*>(malloc(recordBytes))) ||
-        !(scene.positions = static_cast<float(*)[2]>(malloc(positionBytes)))) {
+        !(run.particles = static_cast<ClParticle*>(malloc(recordBytes))) ||
+        !(run.positions = static_cast<float(*)[2]>(malloc(positionBytes)))) {
         showError("Not enough memory for %d particles.\n\rBye...", count);
-        return end(false);
+        return run.end(false);
     }
     for (int i = 0; i < count; ++i) {
-        ClParticle& p = scene.particles[i];
+        ClParticle& p = run.particles[i];
         p.pos[0] = static_cast<float>(rand()) * width / 32768.0f;
         p.pos[1] = static_cast<float>(rand()) * height / 32768.0f;
         p.accel[0] = p.accel[1] = 0.0f;
         p.vel[0] = p.vel[1] = 0.0f;
         p.mass = static_cast<float>(rand()) * 15.0f / 32768.0f + 5.0f;
         p.radius = 10.0f;
-        scene.positions[i][0] = p.pos[0];
-        scene.positions[i][1] = p.pos[1];
+        run.positions[i][0] = p.pos[0];
+        run.positions[i][1] = p.pos[1];
     }
-    gl.glGenBuffers(1, &scene.vertexBuffer);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes), scene.positions, GL_DYNAMIC_COPY);
+    gl.glGenBuffers(1, &run.vertexBuffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, run.vertexBuffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes), run.positions, GL_DYNAMIC_COPY);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // OpenCL: platform, device, context, program and kernel, buffers.
@@ -140,34 +122,24 @@ void runClParticlesDemo(DemoSlot& slot)
     start.builtinSource = kParticlesKernelSource;
     start.errorTestName = "CL_Particles(kernel ERROR)";
     start.kernelName = clParticlesKernelName(cs.particlesSin, cs.nativeSin);
-    bool closeApp = false;
-    if (!clDemoStart(slot, start, scene.cl, &closeApp))
-        return end(closeApp);
+    if (!run.startOpenCl(start))
+        return;
     cl_int error = 0;
     cl_mem particleBuffer =
-        scene.cl.createBuffer(CL_MEM_READ_WRITE | CL_MEM_USE_HOST_PTR, recordBytes, scene.particles, &error);
+        run.cl.createBuffer(CL_MEM_READ_WRITE | CL_MEM_USE_HOST_PTR, recordBytes, run.particles, &error);
     cl_mem positionBuffer =
         particleBuffer
-            ? scene.cl.createBuffer(CL_MEM_WRITE_ONLY | CL_MEM_USE_HOST_PTR, positionBytes, scene.positions, &error)
+            ? run.cl.createBuffer(CL_MEM_WRITE_ONLY | CL_MEM_USE_HOST_PTR, positionBytes, run.positions, &error)
             : nullptr;
-    if (!positionBuffer) {
-        showError("OpenCL %s buffer creation failed (CL error = %d). Bye...", clDeviceTypeName(deviceType), error);
-        return end(true);
-    }
-    cl_kernel kernel = scene.cl.kernel;
+    if (!run.buffersMade(positionBuffer != nullptr, error))
+        return;
+    cl_kernel kernel = run.cl.kernel;
     cl_uint particleCount = static_cast<cl_uint>(count);
     float mouse[2] = {0.0f, 0.0f};
     float dimensions[2] = {width, height};
     float time = 0.0f;
-    clSetKernelArg(kernel, 0, sizeof(cl_mem), &particleBuffer);
-    clSetKernelArg(kernel, 1, sizeof(cl_mem), &positionBuffer);
-    clSetKernelArg(kernel, 2, sizeof particleCount, &particleCount);
-    clSetKernelArg(kernel, 3, sizeof mouse, mouse);
-    clSetKernelArg(kernel, 4, sizeof dimensions, dimensions);
-    clSetKernelArg(kernel, 5, sizeof time, &time);
-    const ClWorkSize work =
-        workSize1D(static_cast<size_t>(count), cs.explicitWorkgroupSize,
-                   cs.explicitWorkgroupSize ? kernelWorkGroupSize(kernel, scene.cl.device) : 0);
+    clSetKernelArgs(kernel, particleBuffer, positionBuffer, particleCount, mouse, dimensions, time);
+    const ClWorkSize work = run.workSize1D(static_cast<size_t>(count));
 
     glPointSize(1.2f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -175,49 +147,35 @@ void runClParticlesDemo(DemoSlot& slot)
     demoMousePos.x = slot.viewportWidth / 2;
     demoMousePos.y = slot.viewportHeight / 2;
 
-    demoLoopStart(slot);
-    while (demoFrameBegin(slot)) {
-        float t = static_cast<float>(slot.stats.elapsedMs) * 0.001f;
-        glWindow.makeCurrent();
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
+    run.loop("Particles", [&](uint32_t) {
+        float t = run.seconds();
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         mouse[0] = static_cast<float>(demoMousePos.x.load());
         mouse[1] = height - static_cast<float>(demoMousePos.y.load());
         time = t;
-        clSetKernelArg(kernel, 3, sizeof mouse, mouse);
-        clSetKernelArg(kernel, 5, sizeof time, &time);
-        if (clEnqueueNDRangeKernel(scene.cl.queue, kernel, 1, nullptr, work.global, work.localOrNull(), 0, nullptr,
-                                   nullptr) == CL_SUCCESS) {
-            gl.glBindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffer);
-            clEnqueueReadBuffer(scene.cl.queue, positionBuffer, CL_TRUE, 0, positionBytes, scene.positions, 0,
-                                nullptr, nullptr);
-            gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positionBytes), scene.positions);
-            scene.program.use();
-            scene.program.setUniform4f("partColor", 0.4f * cosf(0.4f * t) + 0.6f, 0.25f * sinf(0.6f * t) + 0.75f,
-                                       0.4f * cosf(0.8f * t) + 0.6f, 1.0f);
-            if (positionAttrib >= 0) {
-                gl.glEnableVertexAttribArray(static_cast<GLuint>(positionAttrib));
-                gl.glVertexAttribPointer(static_cast<GLuint>(positionAttrib), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-                glDrawArrays(GL_POINTS, 0, count);
-                gl.glDisableVertexAttribArray(static_cast<GLuint>(positionAttrib));
-            }
-            scene.program.unuse();
-            gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        ClApi::clSetKernelArg(kernel, 3, sizeof mouse, mouse);
+        ClApi::clSetKernelArg(kernel, 5, sizeof time, &time);
+        if (ClApi::clEnqueueNDRangeKernel(run.cl.queue, kernel, 1, nullptr, work.global, work.localOrNull(), 0,
+                                          nullptr, nullptr) != CL_SUCCESS)
+            return;
+        gl.glBindBuffer(GL_ARRAY_BUFFER, run.vertexBuffer);
+        ClApi::clEnqueueReadBuffer(run.cl.queue, positionBuffer, CL_TRUE, 0, positionBytes, run.positions, 0,
+                                   nullptr, nullptr);
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positionBytes), run.positions);
+        run.program.use();
+        run.program.setUniform4f("partColor", 0.4f * cosf(0.4f * t) + 0.6f, 0.25f * sinf(0.6f * t) + 0.75f,
+                                 0.4f * cosf(0.8f * t) + 0.6f, 1.0f);
+        if (positionAttrib >= 0) {
+            gl.glEnableVertexAttribArray(static_cast<GLuint>(positionAttrib));
+            gl.glVertexAttribPointer(static_cast<GLuint>(positionAttrib), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glDrawArrays(GL_POINTS, 0, count);
+            gl.glDisableVertexAttribArray(static_cast<GLuint>(positionAttrib));
         }
-        scene.logo.draw(slot.viewportWidth);
-        glWindow.present();
-        if (demoFrameEnd(slot))
-            demoSetCaption(slot, "%s - OpenGL %d.%d - OpenCL %s - Particles - FPS=%d", kProductName, major, minor,
-                           clDeviceTypeName(deviceType), static_cast<int>(slot.stats.currentFps));
-        demoFrameSleep();
-    }
-
-    demoEndRun(slot, cs.particlesSin ? "CL_Particles(with sin)" : "CL_Particles");
-    scene.release();
-    slot.finished = 1;
-    glWindow.release();
-    demoCloseWindows(slot, true);
+        run.program.unuse();
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    });
+    run.finish(cs.particlesSin ? "CL_Particles(with sin)" : "CL_Particles");
 }
 
 } // namespace quarvel

@@ -8,6 +8,7 @@
 #include "ViewerSettings.h"
 #include "demos/framework/DemoThread.h"
 #include "demos/framework/GlHelpers.h"
+#include "demos/opencl/ClDemoRun.h"
 #include "demos/opencl/ClDemos.h"
 #include "demos/opencl/ClKernels.h"
 #include "demos/opencl/ClSetup.h"
@@ -20,63 +21,29 @@ constexpr int kRadius = 8;
 constexpr float kThreshold = 0.8f;
 constexpr float kHighlight = 4.0f;
 
-std::string lightingVertexSource(int version)
-{
-    std::string s = version == 150 ? "#version 150 core\n" : "#version 140\n";
-    s += "in vec4 In_Position;\nin vec4 In_Normal;\n"
-         "uniform mat4 WorldMatrix;\nuniform mat4 ViewMatrix;\nuniform mat4 ProjectionMatrix;\n"
-         "out vec4 Vertex_Normal;\nout vec3 EyeVec;\nout vec3 LightDir;\n"
-         "void main()\n{\n"
-         "mat4 ModelView = ViewMatrix * WorldMatrix;\n"
-         "gl_Position = ProjectionMatrix * ModelView * In_Position;\n"
-         "Vertex_Normal = vec4(mat3(ModelView) * In_Normal.xyz, 0.0);\n"
-         "vec4 v = ModelView * In_Position;\n"
-         "EyeVec = -v.xyz;\n"
-         "LightDir = (ViewMatrix * vec4(20.0, 100.0, 500.0, 1.0)).xyz - v.xyz;\n"
-         "}";
-    return s;
-}
+const ClLighting kLighting = {
+    "mat3(ModelView) * In_Normal.xyz",
+    "20.0, 100.0, 500.0, 1.0",
+    "",
+    "vec4 lightDiffuse = vec4(0.9, 0.9, 0.8, 1.0);\n"
+    "vec4 lightSpecular = vec4(0.96, 0.96, 0.96, 1.0);\n"
+    "vec4 matDiffuse = vec4(0.9, 0.2, 0.2, 1.0);\n"
+    "vec4 matSpecular = vec4(0.9, 0.9, 0.9, 1.0);\n",
+    "dot(N, L)",
+};
 
-std::string lightingPixelSource(int version)
-{
-    std::string s = version == 150 ? "#version 150 core\n" : "#version 140\nprecision highp float;\n";
-    s += "in vec4 Vertex_Normal;\nin vec3 EyeVec;\nin vec3 LightDir;\nout vec4 Out_Color;\n"
-         "void main()\n{\n"
-         "vec4 lightDiffuse = vec4(0.9, 0.9, 0.8, 1.0);\n"
-         "vec4 lightSpecular = vec4(0.96, 0.96, 0.96, 1.0);\n"
-         "vec4 matDiffuse = vec4(0.9, 0.2, 0.2, 1.0);\n"
-         "vec4 matSpecular = vec4(0.9, 0.9, 0.9, 1.0);\n"
-         "float shininess = 90.0;\n"
-         "vec3 N = normalize(Vertex_Normal.xyz);\n"
-         "vec3 L = normalize(LightDir);\n"
-         "float lambert = dot(N, L);\n"
-         "vec4 color = vec4(0.0, 0.0, 0.0, 0.0);\n"
-         "if (lambert > 0.0)\n{\n"
-         "color += lightDiffuse * matDiffuse * lambert;\n"
-         "vec3 E = normalize(EyeVec);\n"
-         "vec3 R = reflect(-L, N);\n"
-         "color += lightSpecular * matSpecular * pow(max(dot(R, E), 0.0), shininess) * lambert;\n"
-         "}\n"
-         "Out_Color = color;\n}";
-    return s;
-}
-
-struct PostFxScene {
+struct PostFxRun : ClDemoRun {
+    using ClDemoRun::ClDemoRun;
     GpuProgram lighting;
     GpuProgram quadProgram;
-    CornerLogo logo;
     MeshBuffers torus;
     MeshBuffers quad;
-    GLuint vertexArray = 0;
     GLuint packBuffer = 0;
     GLuint unpackBuffer = 0;
     GLuint texture = 0;
-    ClSession cl;
 
-    void release()
+    void releaseScene() override
     {
-        cl.release();
-        logo.destroy();
         lighting.destroy();
         quadProgram.destroy();
         torus.destroy();
@@ -91,8 +58,6 @@ struct PostFxScene {
         if (texture)
             glDeleteTextures(1, &texture);
         texture = 0;
-        deleteVertexArray(vertexArray);
-        vertexArray = 0;
     }
 };
 
@@ -105,63 +70,28 @@ const char* clPostFxKernelName(bool useLocalMem)
 
 void runClPostFxDemo(DemoSlot& slot)
 {
-    const ClDemoSettings& cs = clDemoSettings();
-    const int deviceType = demoSettings().clDeviceType;
+    PostFxRun run(slot);
+    const ClDemoSettings& cs = run.settings;
     if (!clRuntimeLoadable()) {
         demoFail(slot, "Oooooops! OpenCL is not installed on this system.\n\rBye...");
         return;
     }
-    GlWindow glWindow;
-    int major = 0, minor = 0;
-    if (!clDemoOpenWindow(slot, glWindow, "OpenGL 3.2 window creation failed!", &major, &minor))
+    if (!run.openWindow("OpenGL 3.2 window creation failed!"))
         return;
-    const int version = demoShaderVersion(major, minor);
     const GlEntryPoints& gl = glEntryPoints();
     const int w = slot.viewportWidth;
     const int h = slot.viewportHeight;
 
-    PostFxScene scene;
-    scene.cl.deviceType = deviceType;
-    auto end = [&](bool closeApp) {
-        scene.release();
-        glWindow.release();
-        demoCloseWindows(slot, closeApp);
-    };
-    scene.vertexArray = bindDefaultVertexArray();
-    std::string vs = lightingVertexSource(version);
-    std::string ps = lightingPixelSource(version);
-    if (!clDemoMakeProgram(scene.lighting, vs.c_str(), ps.c_str()) ||
-        !clDemoMakeProgram(scene.quadProgram, logoVertexSource(version), logoPixelSource(version)))
-        return end(false);
     Mat4 world = Mat4::identity();
     Mat4 view, projection;
     projection.setPerspective(60.0f, static_cast<float>(w) / static_cast<float>(h), 1.0f, 500.0f, 0.00001f);
     view.setLookAt({0, 20, 50}, {0, 0, 0}, {0, 1, 0});
-    scene.lighting.use();
-    scene.lighting.setUniformMatrix4("WorldMatrix", world);
-    scene.lighting.setUniformMatrix4("ViewMatrix", view);
-    scene.lighting.setUniformMatrix4("ProjectionMatrix", projection);
-    scene.torus.makeTorus(20.0f, 8.0f, 100);
-    scene.torus.positionAttrib = scene.lighting.attribLocation("In_Position");
-    scene.torus.normalAttrib = scene.lighting.attribLocation("In_Normal");
-    scene.torus.colorAttrib = -1;
-    scene.torus.texCoordAttrib = -1;
-    scene.lighting.unuse();
-    scene.quadProgram.use();
-    Mat4 ortho;
-    ortho.setOrtho(0, 1, 0, 1, -1, 1);
-    scene.quadProgram.setUniformMatrix4("WorldViewProjectionMatrix", ortho);
-    scene.quadProgram.setUniform1i("colorMap", 0);
-    scene.quad.makeQuad();
-    scene.quad.positionAttrib = scene.quadProgram.attribLocation("In_Position");
-    scene.quad.texCoordAttrib = scene.quadProgram.attribLocation("In_UV");
-    scene.quad.normalAttrib = -1;
-    scene.quad.colorAttrib = -1;
-    scene.quadProgram.unuse();
-    if (!scene.logo.create(version, false)) {
-        showError("Shader program creation failed: %s", scene.logo.program.lastLog());
-        return end(false);
-    }
+    run.torus.makeTorus(20.0f, 8.0f, 100);
+    if (!clMakeLitMesh(run.lighting, run.torus, run.version, kLighting, world, view, projection) ||
+        !clMakeFullWindowQuad(run.quadProgram, run.quad, run.version))
+        return run.end(false);
+    if (!run.createLogo())
+        return;
 
     ClDemoStart start;
     start.mode = ClPlatformMode::FirstWithType;
@@ -169,54 +99,39 @@ void runClPostFxDemo(DemoSlot& slot)
     start.builtinSource = kPostFxKernelSource;
     start.errorTestName = "CL_PostFX(kernel ERROR)";
     start.kernelName = clPostFxKernelName(cs.useLocalMem);
-    bool closeApp = false;
-    if (!clDemoStart(slot, start, scene.cl, &closeApp))
-        return end(closeApp);
+    if (!run.startOpenCl(start))
+        return;
     size_t imageBytes = 0;
     clByteSize(static_cast<uint64_t>(w) * static_cast<uint64_t>(h), 4, 0, &imageBytes);
     cl_int error = 0;
-    cl_mem input = scene.cl.createBuffer(CL_MEM_READ_ONLY, imageBytes, nullptr, &error);
-    cl_mem output = input ? scene.cl.createBuffer(CL_MEM_WRITE_ONLY, imageBytes, nullptr, &error) : nullptr;
-    if (!output) {
-        showError("OpenCL %s buffer creation failed (CL error = %d). Bye...", clDeviceTypeName(deviceType), error);
-        return end(true);
-    }
+    cl_mem input = run.cl.createBuffer(CL_MEM_READ_ONLY, imageBytes, nullptr, &error);
+    cl_mem output = input ? run.cl.createBuffer(CL_MEM_WRITE_ONLY, imageBytes, nullptr, &error) : nullptr;
+    if (!run.buffersMade(output != nullptr, error))
+        return;
 
-    cl_kernel kernel = scene.cl.kernel;
-    ClWorkSize work;
-    if (cs.useLocalMem)
-        work = workSize2DFixed(static_cast<size_t>(w), static_cast<size_t>(h), 16, 16);
-    else if (cs.explicitWorkgroupSize)
-        work = workSize2D(static_cast<size_t>(w), static_cast<size_t>(h), true,
-                          kernelWorkGroupSize(kernel, scene.cl.device));
-    else
-        work = workSize2D(static_cast<size_t>(w), static_cast<size_t>(h), false, 0);
+    cl_kernel kernel = run.cl.kernel;
+    // The local-memory kernel's tile is 16 x 16; otherwise the settings' rule.
+    const ClWorkSize work = cs.useLocalMem ? workSize2DFixed(static_cast<size_t>(w), static_cast<size_t>(h), 16, 16)
+                                           : run.workSize2D(static_cast<size_t>(w), static_cast<size_t>(h));
     const size_t lx = work.hasLocal ? work.local[0] : 16;
     const size_t ly = work.hasLocal ? work.local[1] : 16;
     cl_int imgw = w, imgh = h, radius = kRadius;
     cl_int tilew = static_cast<cl_int>(lx) + 2 * kRadius;
     float threshold = kThreshold, highlight = kHighlight;
-    clSetKernelArg(kernel, 0, sizeof(cl_mem), &input);
-    clSetKernelArg(kernel, 1, sizeof(cl_mem), &output);
-    clSetKernelArg(kernel, 2, sizeof imgw, &imgw);
-    clSetKernelArg(kernel, 3, sizeof imgh, &imgh);
-    clSetKernelArg(kernel, 4, sizeof tilew, &tilew);
-    clSetKernelArg(kernel, 5, sizeof radius, &radius);
-    clSetKernelArg(kernel, 6, sizeof threshold, &threshold);
-    clSetKernelArg(kernel, 7, sizeof highlight, &highlight);
+    clSetKernelArgs(kernel, input, output, imgw, imgh, tilew, radius, threshold, highlight);
     if (cs.useLocalMem)
-        clSetKernelArg(kernel, 8, (ly + 32) * (lx + 32) * 4, nullptr);
+        clSetKernelArgAt(kernel, 8, ClLocalBytes{(ly + 32) * (lx + 32) * 4});
 
-    gl.glGenBuffers(1, &scene.packBuffer);
-    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, scene.packBuffer);
+    gl.glGenBuffers(1, &run.packBuffer);
+    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, run.packBuffer);
     gl.glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(imageBytes), nullptr, GL_DYNAMIC_DRAW);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    gl.glGenBuffers(1, &scene.unpackBuffer);
-    gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, scene.unpackBuffer);
+    gl.glGenBuffers(1, &run.unpackBuffer);
+    gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, run.unpackBuffer);
     gl.glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(imageBytes), nullptr, GL_DYNAMIC_DRAW);
     gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    glGenTextures(1, &scene.texture);
-    glBindTexture(GL_TEXTURE_2D, scene.texture);
+    glGenTextures(1, &run.texture);
+    glBindTexture(GL_TEXTURE_2D, run.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -227,71 +142,45 @@ void runClPostFxDemo(DemoSlot& slot)
 
     DrawOptions torusOptions;
     torusOptions.useNormals = true;
-    DrawOptions quadOptions;
-    quadOptions.useTexCoords = true;
     float angle = 90.0f;
-    uint32_t deltaMs = 0;
-    demoLoopStart(slot);
-    while (demoFrameBegin(slot, &deltaMs)) {
+    run.loop("PostFX", [&](uint32_t deltaMs) {
         float delta = static_cast<float>(deltaMs) * 0.001f;
-        glWindow.makeCurrent();
-        glViewport(0, 0, w, h);
         glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
         glEnable(GL_DEPTH_TEST);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene.lighting.use();
+        run.lighting.use();
         world.setRotationDegrees(angle, angle - 90.0f, angle - 90.0f);
         angle += delta * 14.5f;
-        scene.lighting.setUniformMatrix4("WorldMatrix", world);
-        scene.torus.draw(torusOptions);
-        scene.lighting.unuse();
+        run.lighting.setUniformMatrix4("WorldMatrix", world);
+        run.torus.draw(torusOptions);
+        run.lighting.unuse();
 
         // frame -> pack buffer -> input buffer
-        gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, scene.packBuffer);
+        gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, run.packBuffer);
         glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         if (void* pixels = gl.glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY)) {
-            clEnqueueWriteBuffer(scene.cl.queue, input, CL_TRUE, 0, imageBytes, pixels, 0, nullptr, nullptr);
+            ClApi::clEnqueueWriteBuffer(run.cl.queue, input, CL_TRUE, 0, imageBytes, pixels, 0, nullptr, nullptr);
             gl.glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 
-        if (clEnqueueNDRangeKernel(scene.cl.queue, kernel, 2, nullptr, work.global, work.localOrNull(), 0, nullptr,
-                                   nullptr) == CL_SUCCESS) {
-            gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, scene.unpackBuffer);
-            if (void* pixels = gl.glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY)) {
-                clEnqueueReadBuffer(scene.cl.queue, output, CL_TRUE, 0, imageBytes, pixels, 0, nullptr, nullptr);
-                gl.glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-            }
-            glBindTexture(GL_TEXTURE_2D, scene.texture);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-            gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-            glViewport(0, 0, w, h);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            if (gl.glActiveTexture)
-                gl.glActiveTexture(GL_TEXTURE0);
-            if (scene.quadProgram.use()) {
-                scene.quad.draw(quadOptions);
-                scene.quadProgram.unuse();
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
+        if (ClApi::clEnqueueNDRangeKernel(run.cl.queue, kernel, 2, nullptr, work.global, work.localOrNull(), 0,
+                                          nullptr, nullptr) != CL_SUCCESS)
+            return;
+        gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, run.unpackBuffer);
+        if (void* pixels = gl.glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY)) {
+            ClApi::clEnqueueReadBuffer(run.cl.queue, output, CL_TRUE, 0, imageBytes, pixels, 0, nullptr, nullptr);
+            gl.glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
         }
-        scene.logo.draw(w);
-        glWindow.present();
-        if (demoFrameEnd(slot))
-            demoSetCaption(slot, "%s - OpenGL %d.%d - OpenCL %s - PostFX - FPS=%d", kProductName, major, minor,
-                           clDeviceTypeName(deviceType), static_cast<int>(slot.stats.currentFps));
-        demoFrameSleep();
-    }
-
-    demoEndRun(slot, "CL_PostFX");
-    scene.release();
-    slot.finished = 1;
-    glWindow.release();
-    demoCloseWindows(slot, true);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl.glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        if (gl.glActiveTexture)
+            gl.glActiveTexture(GL_TEXTURE0);
+        clDrawFullWindowQuad(run.quadProgram, run.quad, w, h);
+    });
+    run.finish("CL_PostFX");
 }
 
 } // namespace quarvel

@@ -71,10 +71,10 @@ cl_device_id selectDevice(cl_platform_id platform, int deviceType)
 {
     cl_uint count = 0;
     cl_device_type type = static_cast<cl_device_type>(deviceType);
-    if (clGetDeviceIDs(platform, type, 0, nullptr, &count) != CL_SUCCESS || count == 0)
+    if (ClApi::clGetDeviceIDs(platform, type, 0, nullptr, &count) != CL_SUCCESS || count == 0)
         return nullptr;
     std::vector<cl_device_id> devices(count);
-    if (clGetDeviceIDs(platform, type, count, devices.data(), nullptr) != CL_SUCCESS)
+    if (ClApi::clGetDeviceIDs(platform, type, count, devices.data(), nullptr) != CL_SUCCESS)
         return nullptr;
     return devices[chooseClDeviceIndex(requestedClDeviceIndex(deviceType), count)];
 }
@@ -105,7 +105,7 @@ std::string clMediaPath(const char* name)
     return folder + "media\\" + name;
 }
 
-bool readWholeFile(const std::string& path, std::string* text)
+bool readWholeFile(const std::string& path, std::string* text, size_t maxBytes)
 {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
@@ -113,20 +113,29 @@ bool readWholeFile(const std::string& path, std::string* text)
     std::string data;
     char chunk[16384];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.append(chunk, n);
-    bool ok = !ferror(f);
+    bool ok = true;
+    while (ok && (n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        ok = data.size() + n <= maxBytes;
+        if (ok)
+            data.append(chunk, n);
+    }
+    ok = ok && !ferror(f);
     fclose(f);
     if (ok)
         text->swap(data);
     return ok;
 }
 
+bool readKernelFile(const char* name, std::string* text)
+{
+    return readWholeFile(clMediaPath(name), text, kMaxKernelFileBytes);
+}
+
 cl_program buildProgram(cl_context context, cl_device_id device, const char* source, size_t length,
                         const char* options, std::string* log)
 {
     cl_int error = 0;
-    cl_program program = clCreateProgramWithSource(context, 1, &source, &length, &error);
+    cl_program program = ClApi::clCreateProgramWithSource(context, 1, &source, &length, &error);
     if (!program) {
         if (log) {
             char text[64];
@@ -135,17 +144,17 @@ cl_program buildProgram(cl_context context, cl_device_id device, const char* sou
         }
         return nullptr;
     }
-    if (clBuildProgram(program, 0, nullptr, options, nullptr, nullptr) == CL_SUCCESS)
+    if (ClApi::clBuildProgram(program, 0, nullptr, options, nullptr, nullptr) == CL_SUCCESS)
         return program;
     if (log) {
         size_t size = 0;
-        clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
+        ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
         std::vector<char> text(size + 1, 0);
         if (size)
-            clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, text.data(), nullptr);
+            ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, text.data(), nullptr);
         *log = text.data();
     }
-    clReleaseProgram(program);
+    ClApi::clReleaseProgram(program);
     return nullptr;
 }
 
@@ -154,7 +163,7 @@ cl_program buildProgram(cl_context context, cl_device_id device, const char* sou
 size_t kernelWorkGroupSize(cl_kernel kernel, cl_device_id device)
 {
     size_t size = 0;
-    if (clGetKernelWorkGroupInfo(kernel, device, CL_KERNEL_WORK_GROUP_SIZE, sizeof size, &size, nullptr) !=
+    if (ClApi::clGetKernelWorkGroupInfo(kernel, device, CL_KERNEL_WORK_GROUP_SIZE, sizeof size, &size, nullptr) !=
             CL_SUCCESS ||
         size == 0)
         return 1024;
@@ -253,7 +262,7 @@ bool clByteSize(uint64_t count, uint64_t itemSize, uint64_t limit, size_t* bytes
 cl_mem ClSession::createBuffer(cl_mem_flags flags, size_t size, void* hostPtr, cl_int* error)
 {
     cl_int e = 0;
-    cl_mem buffer = clCreateBuffer(context, flags, size, hostPtr, &e);
+    cl_mem buffer = ClApi::clCreateBuffer(context, flags, size, hostPtr, &e);
     if (error)
         *error = e;
     if (!buffer)
@@ -263,7 +272,7 @@ cl_mem ClSession::createBuffer(cl_mem_flags flags, size_t size, void* hostPtr, c
             b = buffer;
             return buffer;
         }
-    clReleaseMemObject(buffer);
+    ClApi::clReleaseMemObject(buffer);
     if (error)
         *error = CL_INVALID_VALUE;
     return nullptr;
@@ -272,21 +281,21 @@ cl_mem ClSession::createBuffer(cl_mem_flags flags, size_t size, void* hostPtr, c
 void ClSession::release()
 {
     if (kernel)
-        clReleaseKernel(kernel);
+        ClApi::clReleaseKernel(kernel);
     kernel = nullptr;
     for (cl_mem& b : buffers) {
         if (b)
-            clReleaseMemObject(b);
+            ClApi::clReleaseMemObject(b);
         b = nullptr;
     }
     if (program)
-        clReleaseProgram(program);
+        ClApi::clReleaseProgram(program);
     program = nullptr;
     if (queue)
-        clReleaseCommandQueue(queue);
+        ClApi::clReleaseCommandQueue(queue);
     queue = nullptr;
     if (context)
-        clReleaseContext(context);
+        ClApi::clReleaseContext(context);
     context = nullptr;
 }
 
@@ -295,13 +304,13 @@ bool createContextAndQueue(ClSession& session, cl_int* error)
     cl_context_properties properties[3] = {CL_CONTEXT_PLATFORM,
                                            reinterpret_cast<cl_context_properties>(session.platform), 0};
     cl_int e = 0;
-    session.context = clCreateContext(properties, 1, &session.device, nullptr, nullptr, &e);
+    session.context = ClApi::clCreateContext(properties, 1, &session.device, nullptr, nullptr, &e);
     if (!session.context) {
         // A missing entry point leaves the 0 set before the call.
         *error = clApiHas(ClEntry::CreateContext) ? e : 0;
         return false;
     }
-    session.queue = clCreateCommandQueue(session.context, session.device, 0, &e);
+    session.queue = ClApi::clCreateCommandQueue(session.context, session.device, 0, &e);
     *error = e;
     return session.queue != nullptr;
 }
@@ -337,7 +346,7 @@ bool clDemoStart(DemoSlot& slot, const ClDemoStart& start, ClSession& session, b
     }
 
     std::string source;
-    bool haveFile = start.kernelFile && readWholeFile(clMediaPath(start.kernelFile), &source);
+    bool haveFile = start.kernelFile && readKernelFile(start.kernelFile, &source);
     if (!haveFile) {
         if (!start.builtinSource) {
             // The kernel file was there when the demo started and is gone now.
@@ -354,7 +363,7 @@ bool clDemoStart(DemoSlot& slot, const ClDemoStart& start, ClSession& session, b
     session.program = buildProgram(session.context, session.device, source.data(), source.size(), options, &log);
     cl_int kernelError = 0;
     if (session.program) {
-        session.kernel = clCreateKernel(session.program, start.kernelName, &kernelError);
+        session.kernel = ClApi::clCreateKernel(session.program, start.kernelName, &kernelError);
         if (!session.kernel) {
             char text[256];
             snprintf(text, sizeof text, "no kernel \"%s\" in the program (CL error = %d)", start.kernelName,

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demos/opencl/ClApi.h"
+#include "inventory/ClInventory.h"
 
 namespace quarvel {
 
@@ -48,8 +48,15 @@ const char* clBuildOptionsFor(const char* platformVersion);
 // The absolute path of a file of the viewer's media folder ("media\<name>"
 // beside the program), whatever the current directory.
 std::string clMediaPath(const char* name);
-// Reads a whole file in binary mode; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string* text);
+// Reads a whole file in binary mode; false when it cannot be opened or read
+// or holds more than maxBytes (then nothing larger is ever allocated).
+bool readWholeFile(const std::string& path, std::string* text, size_t maxBytes);
+// The largest kernel file a demo reads (1 MiB): a larger one counts as
+// missing, and the demo uses its built-in source where it has one.
+constexpr size_t kMaxKernelFileBytes = 1024 * 1024;
+// Reads the named kernel file of the media folder, at most
+// kMaxKernelFileBytes.
+bool readKernelFile(const char* name, std::string* text);
 
 // ------------------------------------------------------------ work sizes
 // The kernel's CL_KERNEL_WORK_GROUP_SIZE on the device; 1024 when the query
@@ -78,6 +85,35 @@ ClWorkSize workSize1D(size_t count, bool explicitSize, size_t workGroupSize);
 ClWorkSize workSize2D(size_t width, size_t height, bool explicitSize, size_t workGroupSize);
 // 2-D with a fixed local size (lx, ly).
 ClWorkSize workSize2DFixed(size_t width, size_t height, size_t lx, size_t ly);
+
+// ------------------------------------------------------------ kernel arguments
+// Local memory of the given size as a kernel argument.
+struct ClLocalBytes {
+    size_t bytes;
+};
+inline cl_int clSetKernelArgAt(cl_kernel kernel, cl_uint index, const ClLocalBytes& local)
+{
+    return ClApi::clSetKernelArg(kernel, index, local.bytes, nullptr);
+}
+// One argument by value (a handle, a scalar, or an array such as float[2]
+// for a float2).
+template <typename T>
+cl_int clSetKernelArgAt(cl_kernel kernel, cl_uint index, const T& value)
+{
+    return ClApi::clSetKernelArg(kernel, index, sizeof value, &value);
+}
+// Sets the kernel's arguments 0, 1, 2, ... to the values in order (every one
+// is set); the first error, or CL_SUCCESS.
+template <typename... T>
+cl_int clSetKernelArgs(cl_kernel kernel, const T&... values)
+{
+    cl_uint index = 0;
+    cl_int result = CL_SUCCESS;
+    for (cl_int e : {clSetKernelArgAt(kernel, index++, values)...})
+        if (result == CL_SUCCESS)
+            result = e;
+    return result;
+}
 
 // ------------------------------------------------------------ sizes from the command line
 // A count given on the command line (particles, texture size, segments,
