@@ -29,7 +29,7 @@ clinfo > "$work/clinfo.txt" 2>&1 || true
 
 # Tab headers in the main window's client area.
 tab() { echo "click-at x=$1 y=14 via=post"; echo "sleep ms=400"; }
-TAB_GPU=30 TAB_TOOLS=250 TAB_ABOUT=305
+TAB_GPU=30 TAB_TOOLS=305 TAB_ABOUT=355
 
 # run_pages MACHINE: one viewer run with the driver; the output in
 # $work/MACHINE.txt, the engine's report in $work/MACHINE.report.
