@@ -43,7 +43,7 @@ CL_ITEMS='CL GPU - 4D Quaternion Julia Set | CL CPU - 4D Quaternion Julia Set | 
 # dialog units; headers about 16 pixels high).
 tab_steps() {
     local i=0
-    for tab in gpu opengl cuda opencl tools about; do
+    for tab in gpu opengl cuda opencl vulkan tools about; do
         echo "click-at x=$((30 + 55 * i)) y=14 via=post"
         echo "sleep ms=300"
         echo "controls visible=1 key=page_$tab"
@@ -94,11 +94,11 @@ windows=$(value nv windows)
 # Each tab shows its own page and no other: every page has one group of its own
 # (the adapter page's group caption names the primary renderer once filled).
 declare -A GROUP=([gpu]='1007:Button:"Primary renderer' [opengl]='1034:Button:"Main Caps"'
-    [cuda]='1181:Button:"Core Data"' [opencl]='1193:Button:"Devices"'
+    [cuda]='1181:Button:"Core Data"' [opencl]='1193:Button:"Devices"' [vulkan]='1304:Button:"Device"'
     [tools]='1245:Button:"Sytem information"' [about]='1088:Button:"About Quarvel"')
-for tab in gpu opengl cuda opencl tools about; do
+for tab in gpu opengl cuda opencl vulkan tools about; do
     shown=$(value nv "page_$tab")
-    for other in gpu opengl cuda opencl tools about; do
+    for other in gpu opengl cuda opencl vulkan tools about; do
         if [ "$other" = "$tab" ]; then
             [[ "$shown" == *"${GROUP[$other]}"* ]] || fail "tab $tab: its page is not shown ($shown)"
         else
