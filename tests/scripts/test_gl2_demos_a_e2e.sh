@@ -91,7 +91,7 @@ wait-dialog title=\"Quarvel Error\" timeout=60000 as=box
 statics contains=\"Could not load HRD cubemap.\"
 click id=1
 wait-gone win=box timeout=20000
-wait-window title-contains=Quarvel timeout=20000 as=main
+wait-window title-contains=Brindlo timeout=20000 as=main
 close
 wait-exit timeout=30000 expect=0"
 

@@ -229,6 +229,71 @@ private:
     bool held_ = false;
 };
 
+// Tests that run side by side share one screen, so a window of another
+// test may lie over the region a capture step reads; so may, for a second or
+// two, the picture of a window another program has just destroyed (Wine
+// keeps it mapped until its process has finished leaving, and the stacking
+// order no longer knows it). For the step, the target's top-level window is
+// raised above every other window (and stays there while the step runs,
+// holding the input turn so no other driver clicks through it), then given
+// the time to repaint what was covered. Its place is given back afterwards.
+class RaisedForCapture {
+public:
+    RaisedForCapture() = default;
+    RaisedForCapture(const RaisedForCapture&) = delete;
+    RaisedForCapture& operator=(const RaisedForCapture&) = delete;
+    ~RaisedForCapture() {
+        if (root_ && madeTopmost_ && IsWindow(root_)) {
+            SetWindowPos(root_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        }
+    }
+    bool raise(HWND h, DWORD timeoutMs, std::string& err) {
+        if (!turn_.take(timeoutMs, err)) return false;
+        root_ = GetAncestor(h, GA_ROOT);
+        if (!root_) root_ = h;
+        const bool covered = coveredByOthers(root_);
+        RECT area;
+        Image before;
+        const bool seen = covered && GetWindowRect(root_, &area) && captureScreen(area, before);
+        if (!(GetWindowLongW(root_, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+            madeTopmost_ = SetWindowPos(root_, HWND_TOPMOST, 0, 0, 0, 0,
+                                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
+        }
+        if (!madeTopmost_) return true;
+        RedrawWindow(root_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        // A busy program (a demo drawing a frame every few hundred ms on a
+        // loaded machine) repaints late: where a known window covered it,
+        // wait until the screen there changes.
+        const ULONGLONG start = GetTickCount64();
+        Image now;
+        while (seen && GetTickCount64() - start < kRepaintWaitMs) {
+            Sleep(kPollMs);
+            if (captureScreen(area, now) && differingPixels(before, now) != 0) break;
+        }
+        Sleep(kRepaintSettleMs);
+        return true;
+    }
+
+private:
+    // Whether a visible top-level window above `root` in the stacking order
+    // overlaps it.
+    static bool coveredByOthers(HWND root) {
+        RECT mine;
+        if (!GetWindowRect(root, &mine)) return false;
+        for (HWND w = GetWindow(root, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+            RECT other, both;
+            if (IsWindowVisible(w) && GetWindowRect(w, &other) && IntersectRect(&both, &mine, &other)) return true;
+        }
+        return false;
+    }
+
+    static const DWORD kRepaintWaitMs = 5000;
+    static const DWORD kRepaintSettleMs = 400;
+    InputTurn turn_;
+    HWND root_ = nullptr;
+    bool madeTopmost_ = false;
+};
+
 // Reads menus inside the program under test: under Wine, GetMenuItemInfo on
 // another process's menu fails, so uidriver_hook.dll is hooked into the
 // window's thread and answers a registered message with WM_COPYDATA. The
@@ -474,6 +539,8 @@ private:
     bool doWatchChanges(const Step& s, std::string& err);
     bool doWaitChange(const Step& s, std::string& err);
     bool doScreenshot(const Step& s, std::string& err);
+    bool runCapture(const Step& s, std::string& err);
+    bool runOther(const Step& s, std::string& err);
 
     Options opt_;
     HANDLE process_ = nullptr;
@@ -1286,7 +1353,6 @@ bool Driver::doWaitChange(const Step& s, std::string& err) {
 bool Driver::run(const Step& s, std::string& err) {
     const std::string& n = s.name;
     HWND h = nullptr;
-    long long v = 0;
     if (n == "start") return doStart(s, err);
     if (n == "attach") return doAttach(s, err);
     if (n == "wait-window") return doWaitWindow(s, false, err);
@@ -1317,6 +1383,21 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "keys") return doKeys(s, err);
     if (n == "type") return doType(s, err);
     if (n == "wait-exit") return doWaitExit(s, err);
+    if (n == "screenshot" || n == "pixel" || n == "pixel-stats" || n == "watch-changes" || n == "wait-change" ||
+        n == "region-hash") {
+        RaisedForCapture front;
+        bool screen = false;
+        if (!boolArg(s, "screen", false, screen, err)) return false;
+        if (!screen && (!target(s, h, err) || !front.raise(h, static_cast<DWORD>(opt_.defaultTimeoutMs), err))) {
+            return false;
+        }
+        return runCapture(s, err);
+    }
+    return runOther(s, err);
+}
+
+bool Driver::runCapture(const Step& s, std::string& err) {
+    const std::string& n = s.name;
     if (n == "screenshot") return doScreenshot(s, err);
     if (n == "pixel") return doPixel(s, err);
     if (n == "pixel-stats") return doPixelStats(s, err);
@@ -1329,6 +1410,14 @@ bool Driver::run(const Step& s, std::string& err) {
         emit(s, "hash", hash);
         return checkExpectations(s, hash, err);
     }
+    err = "step \"" + n + "\" is not a capture step";
+    return false;
+}
+
+bool Driver::runOther(const Step& s, std::string& err) {
+    const std::string& n = s.name;
+    HWND h = nullptr;
+    long long v = 0;
     if (n == "use") {
         auto it = named_.find(s.get("win"));
         if (it == named_.end() || !IsWindow(it->second)) {
