@@ -229,14 +229,12 @@ private:
     bool held_ = false;
 };
 
-// Tests that run side by side share one screen, so a window of another
-// test may lie over the region a capture step reads; so may, for a second or
-// two, the picture of a window another program has just destroyed (Wine
-// keeps it mapped until its process has finished leaving, and the stacking
-// order no longer knows it). For the step, the target's top-level window is
-// raised above every other window (and stays there while the step runs,
-// holding the input turn so no other driver clicks through it), then given
-// the time to repaint what was covered. Its place is given back afterwards.
+// A window of another program (a test running beside this one) may lie over
+// the region a capture step reads. For the step, the target's top-level
+// window is then raised above every other window (topmost while the step
+// runs, holding the input turn so no other driver clicks through it) and
+// given the time to repaint what was covered; its place is given back
+// afterwards. A window that nothing covers is left as it is.
 class RaisedForCapture {
 public:
     RaisedForCapture() = default;
@@ -244,26 +242,23 @@ public:
     RaisedForCapture& operator=(const RaisedForCapture&) = delete;
     ~RaisedForCapture() {
         if (root_ && madeTopmost_ && IsWindow(root_)) {
-            SetWindowPos(root_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+            SetWindowPos(root_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
     }
     bool raise(HWND h, DWORD timeoutMs, std::string& err) {
         if (!turn_.take(timeoutMs, err)) return false;
         root_ = GetAncestor(h, GA_ROOT);
         if (!root_) root_ = h;
-        const bool covered = coveredByOthers(root_);
+        if (!coveredByOthers(root_) || (GetWindowLongW(root_, GWL_EXSTYLE) & WS_EX_TOPMOST)) return true;
         RECT area;
         Image before;
-        const bool seen = covered && GetWindowRect(root_, &area) && captureScreen(area, before);
-        if (!(GetWindowLongW(root_, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
-            madeTopmost_ = SetWindowPos(root_, HWND_TOPMOST, 0, 0, 0, 0,
-                                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
-        }
+        const bool seen = GetWindowRect(root_, &area) && captureScreen(area, before);
+        madeTopmost_ = SetWindowPos(root_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
         if (!madeTopmost_) return true;
         RedrawWindow(root_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         // A busy program (a demo drawing a frame every few hundred ms on a
-        // loaded machine) repaints late: where a known window covered it,
-        // wait until the screen there changes.
+        // loaded machine) repaints late: wait until the screen there
+        // changes, then a little longer for the rest of its picture.
         const ULONGLONG start = GetTickCount64();
         Image now;
         while (seen && GetTickCount64() - start < kRepaintWaitMs) {
