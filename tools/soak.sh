@@ -80,6 +80,12 @@ cleanup() {
     [ -n "${sampler:-}" ] && kill "$sampler" 2>/dev/null
     [ -n "${driver_pid:-}" ] && kill "$driver_pid" 2>/dev/null
     "$ROOT/tools/wine-session" stop "$PREFIX" >/dev/null 2>&1
+    # A failed run keeps the driver's transcripts (the program's own output
+    # among them) beside the samples.
+    if [ "${status:-0}" != 0 ] && [ -n "${work:-}" ]; then
+        rm -rf "${OUT%.tsv}-logs"
+        cp -r "$work" "${OUT%.tsv}-logs" && echo "transcripts kept in ${OUT%.tsv}-logs" >&2
+    fi
     rm -rf "${work:-}"
 }
 trap cleanup EXIT
