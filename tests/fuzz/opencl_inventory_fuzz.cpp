@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeOpenCl.h"
@@ -238,10 +239,11 @@ void checkInventory(const fakecl::Runtime& rt) {
         const fakecl::Platform* fp = static_cast<size_t>(i) < rt.platforms.size() ? &rt.platforms[size_t(i)] : nullptr;
         static const std::map<cl_uint, fakecl::Answer> kNone;
         const auto& pparams = fp ? fp->params : kNone;
-        checkText(p.name, pparams, CL_PLATFORM_NAME, platformInfo, "platform name");
-        checkText(p.vendor, pparams, CL_PLATFORM_VENDOR, platformInfo, "platform vendor");
-        checkText(p.version, pparams, CL_PLATFORM_VERSION, platformInfo, "platform version");
-        checkText(p.profile, pparams, CL_PLATFORM_PROFILE, platformInfo, "platform profile");
+        const std::pair<const char*, cl_uint> platformTexts[] = {{p.name, CL_PLATFORM_NAME},
+                                                                 {p.vendor, CL_PLATFORM_VENDOR},
+                                                                 {p.version, CL_PLATFORM_VERSION},
+                                                                 {p.profile, CL_PLATFORM_PROFILE}};
+        for (const auto& t : platformTexts) checkText(t.first, pparams, t.second, platformInfo, "platform text");
         checkExtensions(p.extensions, pparams, CL_PLATFORM_EXTENSIONS, platformInfo, "platform extensions");
         if (p.devices.size() != p.deviceCount || p.deviceCount > kClMaxDevices)
             fail("devices", "records and count differ: " + std::to_string(p.devices.size()));
@@ -252,11 +254,10 @@ void checkInventory(const fakecl::Runtime& rt) {
             const ClDeviceInfo& d = p.devices[k];
             const fakecl::Device* fd = fp && k < fp->devices.size() ? &fp->devices[k] : nullptr;
             const auto& dparams = fd ? fd->params : kNone;
-            checkText(d.name, dparams, CL_DEVICE_NAME, deviceInfo, "device name");
-            checkText(d.vendor, dparams, CL_DEVICE_VENDOR, deviceInfo, "device vendor");
-            checkText(d.version, dparams, CL_DEVICE_VERSION, deviceInfo, "device version");
-            checkText(d.driverVersion, dparams, CL_DRIVER_VERSION, deviceInfo, "driver version");
-            checkText(d.profile, dparams, CL_DEVICE_PROFILE, deviceInfo, "device profile");
+            const std::pair<const char*, cl_uint> deviceTexts[] = {
+                {d.name, CL_DEVICE_NAME},          {d.vendor, CL_DEVICE_VENDOR},   {d.version, CL_DEVICE_VERSION},
+                {d.driverVersion, CL_DRIVER_VERSION}, {d.profile, CL_DEVICE_PROFILE}};
+            for (const auto& t : deviceTexts) checkText(t.first, dparams, t.second, deviceInfo, "device text");
             if (!std::memchr(d.localMemTypeText, 0, kClTextSize)) fail("local memory type", "no terminator");
             checkExtensions(d.extensions, dparams, CL_DEVICE_EXTENSIONS, deviceInfo, "device extensions");
             auto type = dparams.find(CL_DEVICE_TYPE);

@@ -586,6 +586,16 @@ TEST_F(ClSetupWithFakeRuntime, KernelFilesAreReadUpToOneMebibyte)
     snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s", appDirectory.c_str());
 }
 
+// A start whose kernel does not build.
+ClDemoStart brokenKernelStart()
+{
+    ClDemoStart start;
+    start.builtinSource = "__kernel void k() { syntax error }";
+    start.kernelName = "k";
+    start.errorTestName = "CL_Particles(kernel ERROR)";
+    return start;
+}
+
 TEST_F(ClSetupWithFakeRuntime, LongOrBinaryBuildLogsGiveABoundedMessage)
 {
     demoSettings().clDeviceType = kClDeviceTypeGpu;
@@ -610,10 +620,7 @@ TEST_F(ClSetupWithFakeRuntime, LongOrBinaryBuildLogsGiveABoundedMessage)
         DemoSlot slot;
         ClSession session;
         session.deviceType = kClDeviceTypeGpu;
-        ClDemoStart start;
-        start.builtinSource = "__kernel void k() { syntax error }";
-        start.kernelName = "k";
-        start.errorTestName = "CL_Particles(kernel ERROR)";
+        const ClDemoStart start = brokenKernelStart();
         bool closeApp = false;
         EXPECT_FALSE(clDemoStart(slot, start, session, &closeApp)) << c.name;
         ASSERT_EQ(g_errors.size(), 1u) << c.name;
@@ -642,10 +649,7 @@ TEST_F(ClSetupWithFakeRuntime, BuildFailureShowsTheLogWritesTheErrorRowAndReleas
         slot.viewportHeight = 562;
         ClSession session;
         session.deviceType = kClDeviceTypeGpu;
-        ClDemoStart start;
-        start.builtinSource = "__kernel void k() { syntax error }";
-        start.kernelName = "k";
-        start.errorTestName = "CL_Particles(kernel ERROR)";
+        const ClDemoStart start = brokenKernelStart();
         bool closeApp = false;
         EXPECT_FALSE(clDemoStart(slot, start, session, &closeApp));
         EXPECT_TRUE(closeApp);
