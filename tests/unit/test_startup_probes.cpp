@@ -150,6 +150,16 @@ TEST_F(ProbeSetTest, JoinAsksARunningProbeToGiveUp)
 std::atomic<int> g_secondFact{0};
 void runSecond() { g_secondFact = 7; }
 
+// A set of rows {blocked, fast, ...} started one probe at a time, the
+// blocked one not yet released.
+void startOneAtATime(ProbeSet& probes)
+{
+    ResetEvent(g_release);
+    g_fastFact = 0;
+    probes.setConcurrency(1);
+    probes.start();
+}
+
 TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
 {
     g_secondFact = 0;
@@ -171,11 +181,8 @@ TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
     EXPECT_TRUE(probes.join(10000));
 
     // Lifting the limit lets the waiting probes run beside a stuck one.
-    ResetEvent(g_release);
-    g_fastFact = 0;
     ProbeSet lifted(rows, 2);
-    lifted.setConcurrency(1);
-    lifted.start();
+    startOneAtATime(lifted);
     EXPECT_FALSE(lifted.wait(1, 200));
     lifted.setConcurrency(0);
     EXPECT_TRUE(lifted.wait(1, 10000));
@@ -185,11 +192,8 @@ TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
     EXPECT_TRUE(lifted.join(10000));
 
     // A join gives up the probes still waiting for their turn at once.
-    ResetEvent(g_release);
-    g_fastFact = 0;
     ProbeSet joined(rows, 2);
-    joined.setConcurrency(1);
-    joined.start();
+    startOneAtATime(joined);
     EXPECT_FALSE(joined.wait(0, 100));
     EXPECT_FALSE(joined.join(300));  // the first is stuck in its driver
     SetEvent(g_release);
