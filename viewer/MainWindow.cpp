@@ -79,6 +79,9 @@ void createPages(HWND window, bool first)
     GetClientRect(g_state.tabControl, &client);
     const int width = client.right - client.left - kPageMargin;
     const int height = client.bottom - client.top - kPageMargin;
+    // A page gives the focus to its first control as it is made: the
+    // window is already up, so the focus stays where the user put it.
+    HWND focus = first ? nullptr : GetFocus();
     for (const PageRow& row : kPages) {
         if ((row.resource == IDD_ADAPTER_PAGE) != first || g_state.*row.handle)
             continue;
@@ -90,8 +93,11 @@ void createPages(HWND window, bool first)
         SetWindowPos(page, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(page, row.resource == IDD_ADAPTER_PAGE ? SW_SHOW : SW_HIDE);
     }
-    if (!first)
-        showSelectedPage();  // a tab chosen meanwhile
+    if (first)
+        return;
+    showSelectedPage();  // a tab chosen meanwhile
+    if (focus && IsWindow(focus) && GetFocus() != focus)
+        SetFocus(focus);
 }
 
 void insertTabs()

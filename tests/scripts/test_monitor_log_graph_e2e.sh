@@ -88,6 +88,7 @@ PY
 
 # ---------------------------------------------------------------- mixed machine: graphs and a log, then killed
 run_monitor mixed mixed-3gpu "/graph_view /log=$winwork\\gpu.csv" "
+wait-window as=main title-contains=\"logging to gpu.csv\" timeout=10000
 title key=title contains=\"logging to gpu.csv\"
 menu-text id=32791 key=logging expect=\"Stop logging\"
 window-size key=size expect=1050x600

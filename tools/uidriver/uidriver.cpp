@@ -504,6 +504,7 @@ private:
     }
 
     bool target(const Step& s, HWND& h, std::string& err);
+    bool named(const Step& s, HWND& h, std::string& err);
     bool needProcess(std::string& err);
     bool processEnded(std::string& err);
     bool findWindow(const Step& s, bool dialog, HWND& found, std::string& err);
@@ -547,6 +548,16 @@ private:
 };
 
 bool Driver::target(const Step& s, HWND& h, std::string& err) {
+    if (!named(s, h, err)) return false;
+    if (!IsWindow(h)) {
+        err = "the window " + hexHandle(h) + " no longer exists";
+        return false;
+    }
+    return true;
+}
+
+// The step's window (win=NAME, or the current one), alive or not.
+bool Driver::named(const Step& s, HWND& h, std::string& err) {
     if (s.has("win")) {
         auto it = named_.find(s.get("win"));
         if (it == named_.end()) {
@@ -559,10 +570,6 @@ bool Driver::target(const Step& s, HWND& h, std::string& err) {
     }
     if (!h) {
         err = "no current window: wait for one first";
-        return false;
-    }
-    if (!IsWindow(h)) {
-        err = "the window " + hexHandle(h) + " no longer exists";
         return false;
     }
     return true;
@@ -736,7 +743,7 @@ bool Driver::doAttach(const Step& s, std::string& err) {
 
 bool Driver::doWaitGone(const Step& s, std::string& err) {
     HWND h = nullptr;
-    if (!target(s, h, err)) return false;
+    if (!named(s, h, err)) return false;  // gone already is fine
     long long timeout = 0;
     if (!timeoutArg(s, timeout, err)) return false;
     const ULONGLONG start = GetTickCount64();
