@@ -26,11 +26,13 @@
 namespace orvane {
 namespace {
 
-constexpr UINT_PTR kRepaintTimer = 1;
+constexpr UINT_PTR kRepaintTimer = 1;  // ticks while a nested message loop runs
 constexpr UINT_PTR kMemoryTimer = 2;
 constexpr UINT_PTR kMemoryDialogTimer = 2;
 constexpr unsigned kCollectorExitWaitMs = 2000;
 constexpr unsigned kClassicPassMs = 1000;
+constexpr unsigned kTickPeriodMs = 1000;
+constexpr unsigned kTickSlackMs = 20;  // a tick this close to its time is not put off
 constexpr UINT kMsgLogFailed = WM_APP + 1;     // the collector could not write the log
 constexpr UINT kMsgPassDone = WM_APP + 2;      // the pass a view change asked for is published
 constexpr UINT kMsgStartLog = WM_APP + 3;      // "/log=FILE": start once the loop runs
@@ -69,6 +71,8 @@ struct MonitorState {
     std::vector<RECT> drawnBounds;
     int drawnScroll = 0;
     bool backValid = false;  // false: the next paint redraws everything
+    uint64_t nextTickMs = 0;  // when the next once-a-second tick is due
+    int modalDepth = 0;       // nested message loops (menus, dialogs, size/move) running
 };
 
 using FontBox = MonitorState::FontBox;
@@ -519,6 +523,48 @@ void toggleGraphs() {
     resizeForView(g.graphs ? graphWindowSize(n) : toggledWindowSize(n, g.detailed));
 }
 
+// ------------------------------------------------------------------ the tick
+
+// Once a second: the elapsed time and the values of the last pass are drawn.
+// The program's own message loop waits for the tick with its time-out, which
+// under Wine costs one server request a second where a window timer costs
+// three (the timer's message, an empty look at the queue, the wait). While a
+// nested loop runs (a menu, a dialog, a message box, moving or sizing, the
+// scroll bar) a one-shot window timer keeps the ticks coming.
+void tick() {
+    g.nextTickMs = nextTickMs(g.nextTickMs, GetTickCount64(), kTickPeriodMs);
+    ++g.elapsedSeconds;
+    // A minimised window shows nothing: it is drawn again when restored.
+    if (IsIconic(g.window))
+        g.backValid = false;
+    else
+        paint();
+}
+
+bool tickDue() { return GetTickCount64() + kTickSlackMs >= g.nextTickMs; }
+
+void armModalTimer() {
+    const uint64_t now = GetTickCount64();
+    const UINT delay = g.nextTickMs > now ? static_cast<UINT>(g.nextTickMs - now) : USER_TIMER_MINIMUM;
+    SetTimer(g.window, kRepaintTimer, delay, nullptr);
+}
+
+void beginNestedLoop() {
+    if (g.modalDepth++ == 0 && g.window) armModalTimer();
+}
+
+void endNestedLoop() {
+    if (g.modalDepth > 0 && --g.modalDepth == 0 && g.window) KillTimer(g.window, kRepaintTimer);
+}
+
+// Around a call that may run a nested message loop.
+struct NestedLoop {
+    NestedLoop() { beginNestedLoop(); }
+    ~NestedLoop() { endNestedLoop(); }
+    NestedLoop(const NestedLoop&) = delete;
+    NestedLoop& operator=(const NestedLoop&) = delete;
+};
+
 // ------------------------------------------------------------------ sensor log
 
 unsigned passIntervalFor(unsigned logIntervalMs) { return std::min(logIntervalMs, kClassicPassMs); }
@@ -608,6 +654,7 @@ void onLogFailed() {
 }
 
 void onCommand(HWND window, int command) {
+    const NestedLoop nested;  // dialogs, message boxes and the save dialog
     switch (command) {
     case IDM_ORVANE_EXIT:
         KillTimer(window, kRepaintTimer);
@@ -657,12 +704,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_TIMER:
         if (wParam == kRepaintTimer) {
-            ++g.elapsedSeconds;
-            // A minimised window shows nothing: it is drawn again when restored.
-            if (IsIconic(window))
-                g.backValid = false;
-            else
-                paint();
+            // Only while a nested loop runs; the message loop ticks otherwise.
+            if (g.modalDepth > 0) {
+                if (tickDue()) tick();
+                armModalTimer();
+            } else {
+                KillTimer(window, kRepaintTimer);
+            }
         } else if (wParam == kMemoryTimer) {
             if (g.store->hasRecords() && g.engine->hasNvxGpuMemoryInfo()) {
                 g.memory = memoryCountersFromKB(g.engine->getNvxTotalAvailableMemoryKB(),
@@ -695,12 +743,29 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case kMsgPassDone:
         if (g.store->ready) paint();
         return 0;
-    case kMsgLogFailed:
+    case kMsgLogFailed: {
+        const NestedLoop nested;
         onLogFailed();
         return 0;
-    case kMsgStartLog:
+    }
+    case kMsgStartLog: {
+        const NestedLoop nested;
         startLog(widen(g.options.logPath));
         return 0;
+    }
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        beginNestedLoop();
+        return 0;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+        endNestedLoop();
+        return 0;
+    case WM_SYSCOMMAND: {
+        // The window menu, moving, sizing and the scroll bar track in loops of their own.
+        const NestedLoop nested;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
     case WM_SIZE:
         if (g.backDc) replaceBackBitmap();
         updateScrollPage();
@@ -773,7 +838,7 @@ int runMonitor(void* instance, int showCommand) {
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    SetTimer(window, kRepaintTimer, 1000, nullptr);
+    g.nextTickMs = GetTickCount64() + kTickPeriodMs;
     // The OpenGL memory counters exist or not for the whole run: without
     // them timer 2 would only wake the window for nothing.
     if (g.engine->hasNvxGpuMemoryInfo()) SetTimer(window, kMemoryTimer, 1000, nullptr);
@@ -794,19 +859,31 @@ int runMonitor(void* instance, int showCommand) {
     collector->start();
     if (!g.options.logPath.empty()) PostMessageA(window, kMsgStartLog, 0, 0);
 
+    // The message loop, which also ticks once a second (see tick()).
     MSG msg{};
     int code = 0;
-    for (;;) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            code = static_cast<int>(msg.wParam);
-            break;
+    for (bool quit = false; !quit;) {
+        const uint64_t now = GetTickCount64();
+        const DWORD wait = g.nextTickMs > now ? static_cast<DWORD>(g.nextTickMs - now) : 0;
+        const DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_TIMEOUT) {
+            tick();
+            continue;
         }
-        if (got < 0) break;
-        if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
-        if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (woken == WAIT_FAILED) Sleep(wait);  // never a busy loop
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                code = static_cast<int>(msg.wParam);
+                quit = true;
+                break;
+            }
+            if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
+            if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        // Input that kept the loop busy does not hold the tick back.
+        if (!quit && tickDue()) tick();
     }
 
     if (g.memoryDialog) {
