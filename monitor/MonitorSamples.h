@@ -75,8 +75,9 @@ struct GpuHistory {
 // (passes are scheduled, so a pass a few milliseconds early still counts).
 // The time of the next tick of a fixed period after the one scheduled at
 // scheduledMs: ticks keep their schedule (a tick handled late shortens the
-// wait to the next); one that fell a whole period behind, or a clock that
-// went back, starts a new schedule from nowMs.
+// wait to the next, one woken a little early keeps it too); one that fell a
+// whole period behind, or a clock that went back, starts a new schedule from
+// nowMs.
 uint64_t nextTickMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs);
 
 class Cadence {

@@ -68,7 +68,9 @@ struct MonitorState {
     } fonts[2];  // the system font and the small GUI font, measured once
     HPEN linePens[kHistorySensorCount] = {};  // kept for the life of the window
     DrawList drawn;  // what the back buffer holds
-    std::vector<RECT> drawnBounds;
+    std::vector<PixelBox> drawnBounds;
+    std::vector<bool> changedItems;  // kept between paints, as are the areas
+    std::vector<PixelBox> areas;
     int drawnScroll = 0;
     bool backValid = false;  // false: the next paint redraws everything
     uint64_t nextTickMs = 0;  // when the next once-a-second tick is due
@@ -249,38 +251,18 @@ void replaceBackBitmap() {
     g.backBitmap = bitmap;
 }
 
-bool intersects(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+PixelBox boxOf(const RECT& r) { return PixelBox{r.left, r.top, r.right, r.bottom}; }
 
-// Adds r to the areas, merged with any it overlaps.
-void addArea(std::vector<RECT>& areas, RECT r) {
-    for (size_t i = 0; i < areas.size();) {
-        if (intersects(areas[i], r)) {
-            UnionRect(&r, &r, &areas[i]);
-            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    areas.push_back(r);
-}
-
-// The parts of the client area whose items changed since the last paint;
-// false when the whole area has to be drawn again.
-bool changedAreas(const DrawList& now, const std::vector<RECT>& bounds, const RECT& client,
-                  std::vector<RECT>& areas) {
+// The areas of the client area to draw again; false when the whole area
+// has to be drawn again.
+bool changedAreas(const DrawList& now, const std::vector<PixelBox>& bounds, const RECT& client,
+                  std::vector<PixelBox>& areas) {
     if (!g.backValid || now.size() != g.drawn.size() || g.drawnBounds.size() != now.size()) return false;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == g.drawn[i]) continue;
-        for (const RECT& r : {g.drawnBounds[i], bounds[i]}) {
-            RECT clipped;
-            if (IntersectRect(&clipped, &r, &client)) addArea(areas, clipped);
-        }
-    }
+    g.changedItems.assign(now.size(), false);
+    for (size_t i = 0; i < now.size(); ++i) g.changedItems[i] = !(now[i] == g.drawn[i]);
+    planRedraw(g.drawnBounds, bounds, g.changedItems, boxOf(client), areas);
     long pixels = 0;
-    for (const RECT& a : areas) pixels += (a.right - a.left) * (a.bottom - a.top);
+    for (const PixelBox& a : areas) pixels += static_cast<long>(a.right - a.left) * (a.bottom - a.top);
     // Beyond half the window one full drawing is cheaper.
     return pixels * 2 < static_cast<long>(client.right) * client.bottom;
 }
@@ -303,26 +285,38 @@ void paint() {
         g.backValid = false;
     }
     DrawList now = currentView();
-    std::vector<RECT> bounds;
+    std::vector<PixelBox> bounds;
     bounds.reserve(now.size());
-    for (const DrawItem& item : now) bounds.push_back(boundsOf(item));
-    std::vector<RECT> areas;
+    for (const DrawItem& item : now) bounds.push_back(boxOf(boundsOf(item)));
+    std::vector<PixelBox>& areas = g.areas;
     if (changedAreas(now, bounds, client, areas)) {
+        // Every item that touches an area lies wholly inside it: no clipping.
         SetBkMode(g.backDc, TRANSPARENT);
-        RECT all = areas.empty() ? RECT{0, 0, 0, 0} : areas[0];
-        for (const RECT& area : areas) {
-            IntersectClipRect(g.backDc, area.left, area.top, area.right, area.bottom);
-            FillRect(g.backDc, &area, g.backgroundBrush);
+        PixelBox all = areas.empty() ? PixelBox() : areas[0];
+        long pixels = 0;
+        for (const PixelBox& area : areas) {
+            const RECT r{area.left, area.top, area.right, area.bottom};
+            FillRect(g.backDc, &r, g.backgroundBrush);
             for (size_t i = 0; i < now.size(); ++i)
-                if (intersects(bounds[i], area)) drawItem(g.backDc, g.backFont, now[i]);
-            SelectClipRgn(g.backDc, nullptr);
-            UnionRect(&all, &all, &area);
+                if (bounds[i].left < area.right && area.left < bounds[i].right && bounds[i].top < area.bottom &&
+                    area.top < bounds[i].bottom)
+                    drawItem(g.backDc, g.backFont, now[i]);
+            all = PixelBox{std::min(all.left, area.left), std::min(all.top, area.top),
+                           std::max(all.right, area.right), std::max(all.bottom, area.bottom)};
+            pixels += static_cast<long>(area.right - area.left) * (area.bottom - area.top);
         }
         SetTextAlign(g.backDc, TA_LEFT | TA_TOP);
-        // One copy of everything that changed.
-        if (!areas.empty())
+        // To the screen: the areas one by one when they cover much less than
+        // the box around them (lines far apart), else that box in one copy.
+        const long allPixels = static_cast<long>(all.right - all.left) * (all.bottom - all.top);
+        if (pixels * 2 < allPixels) {
+            for (const PixelBox& a : areas)
+                BitBlt(g.windowDc, a.left, a.top, a.right - a.left, a.bottom - a.top, g.backDc, a.left, a.top,
+                       SRCCOPY);
+        } else if (!areas.empty()) {
             BitBlt(g.windowDc, all.left, all.top, all.right - all.left, all.bottom - all.top, g.backDc, all.left,
                    all.top, SRCCOPY);
+        }
     } else {
         FillRect(g.backDc, &client, g.backgroundBrush);
         drawList(g.backDc, g.backFont, now);
@@ -859,31 +853,37 @@ int runMonitor(void* instance, int showCommand) {
     collector->start();
     if (!g.options.logPath.empty()) PostMessageA(window, kMsgStartLog, 0, 0);
 
-    // The message loop, which also ticks once a second (see tick()).
+    // The message loop, which also ticks once a second (see tick()). The
+    // queue is emptied before every wait that follows a message (also before
+    // the first: "/log=" has posted one); after a wait that ended for the
+    // tick nothing came in, so it waits again at once.
     MSG msg{};
     int code = 0;
-    for (bool quit = false; !quit;) {
+    bool drain = true;
+    for (;;) {
+        if (drain) {
+            bool quit = false;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    code = static_cast<int>(msg.wParam);
+                    quit = true;
+                    break;
+                }
+                if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
+                if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (quit) break;
+            // Input that kept the loop busy does not hold the tick back.
+            if (tickDue()) tick();
+        }
         const uint64_t now = GetTickCount64();
         const DWORD wait = g.nextTickMs > now ? static_cast<DWORD>(g.nextTickMs - now) : 0;
         const DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_TIMEOUT) {
-            tick();
-            continue;
-        }
+        drain = woken != WAIT_TIMEOUT;
+        if (woken == WAIT_TIMEOUT) tick();
         if (woken == WAIT_FAILED) Sleep(wait);  // never a busy loop
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                code = static_cast<int>(msg.wParam);
-                quit = true;
-                break;
-            }
-            if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
-            if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        // Input that kept the loop busy does not hold the tick back.
-        if (!quit && tickDue()) tick();
     }
 
     if (g.memoryDialog) {
