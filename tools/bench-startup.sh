@@ -3,7 +3,7 @@
 # window ("Brindlo Quarvel") being visible, over fresh processes, with the
 # viewer's own account of each start-up step.
 #
-#   tools/bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-e EXE]... [-- quarvel options]
+#   tools/bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-e EXE]... [-- quarvel options]
 #
 # BUILD_DIR (default build/x86_64) holds bin/startup_timer.exe and the Wine
 # prefix "wineprefix"; EXE defaults to its bin/quarvel.exe. Given several -e
@@ -11,8 +11,10 @@
 # the bare-window baseline), the runs take turns, one process of each per
 # round, so that a machine whose load changes over time weighs on all of them
 # alike. Each of the PROCESSES rounds (default 7) starts every program anew
-# (cwd: BUILD_DIR/bin), waits for its visible main window, closes it and checks
-# exit code 0. A first round warms Wine's caches and is left out.
+# (cwd: BUILD_DIR/bin), waits for its visible main window, lets it run on for
+# HOLD_MS (default 3000, so that the facts that come after the window are in
+# its trace), closes it and checks exit code 0. A first round warms Wine's
+# caches and is left out.
 #
 # Per program it prints median, minimum and maximum in ms of "visible" (the
 # timer's measure) and, for a viewer that keeps a start-up trace
@@ -25,14 +27,16 @@ set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/x86_64
 PROCESSES=7
+HOLD=3000
 EXES=()
 while [ $# -gt 0 ]; do
     case "$1" in
     -b) BUILD=$(cd "$2" && pwd); shift 2 ;;
     -p) PROCESSES=$2; shift 2 ;;
+    -w) HOLD=$2; shift 2 ;;
     -e) EXES+=("$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"); shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-e EXE]... [-- quarvel options]" >&2; exit 2 ;;
+    *) echo "usage: bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-e EXE]... [-- quarvel options]" >&2; exit 2 ;;
     esac
 done
 TIMER=$BUILD/bin/startup_timer.exe
@@ -55,12 +59,12 @@ samples=$work/samples
 cd "$BUILD/bin"
 for round in $(seq 0 "$PROCESSES"); do
     for i in "${!EXES[@]}"; do
-        title=Brindlo
-        [ "$(basename "${EXES[$i]}")" = idle_window.exe ] && title="Idle window"
+        title=Brindlo hold=$HOLD
+        [ "$(basename "${EXES[$i]}")" = idle_window.exe ] && title="Idle window" hold=0
         trace=$work/trace.txt
         rm -f "$trace"
         out=$(QUARVEL_STARTUP_TRACE="Z:${trace//\//\\}" "$ROOT/tools/wine-run" --prefix "$PREFIX" "$TIMER" \
-            --title "$title" "${EXES[$i]}" "$@" 2>&1) || {
+            --title "$title" --hold "$hold" "${EXES[$i]}" "$@" 2>&1) || {
             printf '%s\n' "$out" >&2; echo "bench-startup: ${EXES[$i]} failed" >&2; exit 1; }
         [ "$round" = 0 ] && continue
         printf '%s\n' "$out" | awk -v i="$i" '$1 == "sample" { print i, "visible", $2, $2 }' >> "$samples"

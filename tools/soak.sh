@@ -80,6 +80,12 @@ cleanup() {
     [ -n "${sampler:-}" ] && kill "$sampler" 2>/dev/null
     [ -n "${driver_pid:-}" ] && kill "$driver_pid" 2>/dev/null
     "$ROOT/tools/wine-session" stop "$PREFIX" >/dev/null 2>&1
+    # A failed run keeps the driver's transcripts (the program's own output
+    # among them) beside the samples.
+    if [ "${status:-0}" != 0 ] && [ -n "${work:-}" ]; then
+        rm -rf "${OUT%.tsv}-logs"
+        cp -r "$work" "${OUT%.tsv}-logs" && echo "transcripts kept in ${OUT%.tsv}-logs" >&2
+    fi
     rm -rf "${work:-}"
 }
 trap cleanup EXIT
@@ -179,20 +185,36 @@ demos)
         # its thread has ended, a moment after the window went.
         combo=1135 start=1111 title=${gl[$index]:-} running=ThreadID
         [ "$kind" = cl ] && combo=1136 start=1112 title=${cl[$index]:-} running=FPS=
-        steps=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
-        for r in $(seq 1 "$ROUNDS"); do
-            steps+=("use win=main" "select id=$combo index=$index" "click id=$start"
-                "wait-dialog as=opts$r title=\"$title\" timeout=30000" "click id=1"
-                "wait-window as=demo$r title-contains=\"$running\" new=1 timeout=60000" "sleep ms=1000"
-                "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000" "sleep ms=2500")
-        done
-        t0=$(date +%s)
-        driver "demo-$kind-$index" "${steps[@]}" ||
-            { tail -3 "$work/demo-$kind-$index.txt"; echo "$d: the cycle failed" >&2; status=1; }
+        # rounds FIRST LAST: the driver steps of those rounds.
+        rounds() {
+            steps=("attach title-contains=Brindlo" "wait-window as=main title-contains=Brindlo")
+            for r in $(seq "$1" "$2"); do
+                steps+=("use win=main" "select id=$combo index=$index" "click id=$start"
+                    "wait-dialog as=opts$r title=\"$title\" timeout=30000" "click id=1"
+                    "wait-window as=demo$r title-contains=\"$running\" new=1 timeout=60000" "sleep ms=1000"
+                    "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000" "sleep ms=2500")
+            done
+        }
+        threads_now() { sed -n 's/^Threads:[[:space:]]*//p' "/proc/$linux_pid/status"; }
+        rss_now() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$linux_pid/status"; }
+        # The first round apart: a demo's first start maps its code and
+        # buffers; the growth that counts is the one after it.
+        t0=$(date +%s) threads0=$(threads_now) rss1="" ok=1
+        rounds 1 1
+        driver "demo-$kind-$index-1" "${steps[@]}" ||
+            { tail -3 "$work/demo-$kind-$index-1.txt"; echo "$d: the cycle failed" >&2; status=1; ok=0; }
+        if [ $ok = 1 ] && [ "$ROUNDS" -gt 1 ]; then
+            sleep 2
+            rss1=$(rss_now)
+            rounds 2 "$ROUNDS"
+            driver "demo-$kind-$index" "${steps[@]}" ||
+                { tail -3 "$work/demo-$kind-$index.txt"; echo "$d: the cycle failed" >&2; status=1; }
+        fi
         sleep 2
-        printf '%s\t%s rounds\t%ss\tthreads %s\trss_kb %s\n' "$d" "$ROUNDS" $(( $(date +%s) - t0 )) \
-            "$(sed -n 's/^Threads:[[:space:]]*//p' "/proc/$linux_pid/status")" \
-            "$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$linux_pid/status")"
+        rss=$(rss_now)
+        printf '%s\t%s rounds\t%ss\tthreads %s -> %s\trss_kb %s after round 1, %s after the last (%+d)\n' \
+            "$d" "$ROUNDS" $(( $(date +%s) - t0 )) "$threads0" "$(threads_now)" "${rss1:--}" "$rss" \
+            $(( ${rss:-0} - ${rss1:-${rss:-0}} ))
         alive || break
     done
     sleep "$INTERVAL"

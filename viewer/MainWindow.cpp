@@ -31,6 +31,9 @@ constexpr int kAdapterTemperatureField = 1015;
 // Posted by the initialisation: the demo of the command line starts once the
 // window is up (and the facts it reads are in).
 constexpr UINT kStartCommandLineDemoMessage = WM_APP + 0x41;
+// Posted by the initialisation: the pages behind the first tab are made once
+// the window shows.
+constexpr UINT kCreateHiddenPagesMessage = WM_APP + 0x42;
 
 MainWindowState g_state;
 HWND g_splash = nullptr;
@@ -66,7 +69,10 @@ const TabRow kTabs[] = {
 const int kMainCaptionGroups[] = {IDC_MAIN_DEMO_GROUP};
 const PageStyle kMainStyle = {kMainCaptionGroups, 1, nullptr, 0, true};
 
-void createPages(HWND window)
+void showSelectedPage();
+
+// The first tab's page (first set) or the others.
+void createPages(HWND window, bool first)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     RECT client = {};
@@ -74,6 +80,8 @@ void createPages(HWND window)
     const int width = client.right - client.left - kPageMargin;
     const int height = client.bottom - client.top - kPageMargin;
     for (const PageRow& row : kPages) {
+        if ((row.resource == IDD_ADAPTER_PAGE) != first || g_state.*row.handle)
+            continue;
         HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(row.resource), g_state.tabControl, row.procedure, 0);
         g_state.*row.handle = page;
         if (!page)
@@ -82,6 +90,8 @@ void createPages(HWND window)
         SetWindowPos(page, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(page, row.resource == IDD_ADAPTER_PAGE ? SW_SHOW : SW_HIDE);
     }
+    if (!first)
+        showSelectedPage();  // a tab chosen meanwhile
 }
 
 void insertTabs()
@@ -149,7 +159,7 @@ void initialise(HWND window)
         SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 
     g_state.tabControl = GetDlgItem(window, IDC_MAIN_TABS);
-    createPages(window);
+    createPages(window, true);
     insertTabs();
     SetTimer(window, g_state.refreshTimerId, kRefreshPeriodMs, nullptr);
 
@@ -160,9 +170,15 @@ void initialise(HWND window)
 
     if (g_splash)
         PostMessageA(g_splash, WM_CLOSE, 0, 0);
+    // Ahead of the probes' messages, so that every page hears them.
+    PostMessageA(window, kCreateHiddenPagesMessage, 0, 0);
     // Each probe that ends from now on (or has ended) fills its fields.
     startupProbes().notify(window, kFactsArrivedMessage);
     PostMessageA(window, kStartCommandLineDemoMessage, 0, 0);
+    // Shown now rather than when the dialog's queue first runs empty: the
+    // pages' paints and the probes' messages would keep it hidden meanwhile.
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
 }
 
 // Test hook: the pages' texts once final, then the window closes.
@@ -328,6 +344,14 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
         TraceStep step("dialog");
         initialise(window);
+        return TRUE;
+    }
+    case kCreateHiddenPagesMessage: {
+        {
+            TraceStep step("pages");
+            createPages(window, false);
+        }
+        allProbesMayRun();
         return TRUE;
     }
     case kFactsArrivedMessage:

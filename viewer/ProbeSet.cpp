@@ -29,8 +29,50 @@ ProbeSet::~ProbeSet()
 DWORD WINAPI ProbeSet::threadMain(void* p)
 {
     Slot* slot = static_cast<Slot*>(p);
-    slot->set->runRow(slot->index);
+    ProbeSet* set = slot->set;
+    if (!set->takeTurn(slot->index))
+        return 0;  // joined before its turn came: nothing gathered
+    set->runRow(slot->index);
+    set->endTurn();
     return 0;
+}
+
+bool ProbeSet::takeTurn(int probe)
+{
+    std::unique_lock<std::mutex> lock(turnMutex_);
+    const int turn = slots_[probe].turn;
+    // Without a limit every probe runs at once; with one, a probe waits for
+    // every earlier one to have begun, and for a free place.
+    const unsigned earlier = (1u << turn) - 1;
+    const auto mayRun = [&] {
+        return concurrency_ <= 0 || ((begun_ & earlier) == earlier && running_ < concurrency_);
+    };
+    turnChanged_.wait(lock, [&] { return mayRun() || joining_; });
+    if (!mayRun())
+        return false;
+    ++running_;
+    begun_ |= 1u << turn;
+    lock.unlock();
+    turnChanged_.notify_all();
+    return true;
+}
+
+void ProbeSet::endTurn()
+{
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        --running_;
+    }
+    turnChanged_.notify_all();
+}
+
+void ProbeSet::setConcurrency(int probes)
+{
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        concurrency_ = probes;
+    }
+    turnChanged_.notify_all();
 }
 
 void ProbeSet::runRow(int probe)
@@ -60,15 +102,21 @@ void ProbeSet::start()
 {
     if (started_.exchange(true))
         return;
+    int turns = 0;
     for (int i = 0; i < count_; ++i) {
         const ProbeRow& row = rows_[i];
         if (row.enabled && !row.enabled()) {
             finish(i);
             continue;
         }
+        slots_[i].turn = turns;
         slots_[i].thread = CreateThread(nullptr, 0, threadMain, &slots_[i], 0, nullptr);
-        if (!slots_[i].thread)
+        if (slots_[i].thread) {
+            ++turns;
+        } else {
+            slots_[i].turn = -1;
             runRow(i);
+        }
     }
 }
 
@@ -131,6 +179,11 @@ void ProbeSet::notify(HWND window, UINT message)
 
 bool ProbeSet::join(DWORD timeoutMs)
 {
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        joining_ = true;
+    }
+    turnChanged_.notify_all();
     HANDLE threads[kMaxProbes];
     DWORD n = 0;
     for (int i = 0; i < count_; ++i) {

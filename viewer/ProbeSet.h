@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace quarvel {
@@ -34,6 +35,10 @@ public:
     // thread cannot be made (that one then runs here), is done on return.
     // Once only; later calls do nothing.
     void start();
+    // At most this many probes run at once, the others wait their turn in
+    // the table's order (0: no limit, the default). May change at any time:
+    // a start-up keeps a core for the window until it is up.
+    void setConcurrency(int probes);
     bool started() const { return started_.load(std::memory_order_acquire); }
     int count() const { return count_; }
     bool isDone(int probe) const;
@@ -60,12 +65,16 @@ private:
     struct Slot {
         ProbeSet* set = nullptr;
         int index = 0;
+        int turn = -1;  // place in the queue of threads; -1: runs without one
         HANDLE thread = nullptr;
         HANDLE done = nullptr;
         std::atomic<bool> finished{false};
         bool posted = false;  // under mutex_
     };
     static DWORD WINAPI threadMain(void* slot);
+    // Waits for the row's turn; false when the set is being joined.
+    bool takeTurn(int probe);
+    void endTurn();
     void runRow(int probe);
     void finish(int probe);
 
@@ -76,6 +85,12 @@ private:
     HWND listener_ = nullptr;
     UINT message_ = 0;
     std::atomic<bool> started_{false};
+    std::mutex turnMutex_;  // the queue of threads below
+    std::condition_variable turnChanged_;
+    int concurrency_ = 0;
+    int running_ = 0;
+    unsigned begun_ = 0;  // bit per turn taken
+    bool joining_ = false;
 };
 
 } // namespace quarvel

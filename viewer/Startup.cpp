@@ -57,7 +57,7 @@ INT_PTR CALLBACK splashProc(HWND splash, UINT message, WPARAM, LPARAM)
         formatSplashProduct(text, sizeof text);
         SetDlgItemTextA(splash, IDC_SPLASH_PRODUCT, text);
         SetDlgItemTextA(splash, IDC_SPLASH_MESSAGE, kSplashMessage);
-        return TRUE;
+        return FALSE;  // no focus: giving it would activate the splash
     }
     case WM_CLOSE:
         DestroyWindow(splash);
@@ -73,7 +73,10 @@ HWND showSplash()
     HWND splash = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashProc, 0);
     if (!splash)
         return nullptr;
-    ShowWindow(splash, SW_SHOW);
+    // Shown without taking the activation: the main window takes it when it
+    // appears, and a splash that never was the active window goes away at
+    // once (X11 window managers are not asked to withdraw it first).
+    ShowWindow(splash, SW_SHOWNOACTIVATE);
     UpdateWindow(splash);
     RedrawWindow(splash, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return splash;
@@ -218,10 +221,6 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     setSplashWindow(splash);
     holdSplash(splash);
 
-    // The Vulkan loader is asked beside the engine's start, on a thread of
-    // its own; the pages that show it fill in when it is done.
-    startVulkanProbe();
-
     Pelicor* engine = Pelicor::getInstance();
     const bool syncProbes = environmentNumber(kSyncProbesVariable) != 0;
     bool engineStarted = false;
@@ -242,6 +241,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
     // gathered beside the rest of the start-up; the pages fill as they come.
     startStartupProbes();
+    if (headless)
+        allProbesMayRun();  // no window to make
     if (syncProbes)
         startupProbes().waitAll(kPageFacts, INFINITE);
     {

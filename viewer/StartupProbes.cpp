@@ -9,6 +9,7 @@
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "inventory/Inventory.h"
+#include "inventory/VulkanProbe.h"
 #include "physx/PhysxProbe.h"
 
 namespace quarvel {
@@ -52,6 +53,7 @@ const ProbeRow kProbes[] = {
     {"opencl", openClEnabled, probeOpenCl, nullptr},
     {"cuda", nullptr, probeCuda, nullptr},
     {"physx", nullptr, runPhysx, nullptr},
+    {"vulkan", nullptr, probeVulkan, nullptr},
     {"cpuspeed", nullptr, runCpuSpeed, stopCpuSpeed},
 };
 static_assert(sizeof kProbes / sizeof kProbes[0] == kStartupProbeCount, "one row per probe");
@@ -66,7 +68,16 @@ ProbeSet& startupProbes()
     return probes;
 }
 
-void startStartupProbes() { startupProbes().start(); }
+void startStartupProbes()
+{
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    const int cores = static_cast<int>(info.dwNumberOfProcessors);
+    startupProbes().setConcurrency(cores > 2 ? cores - 1 : 1);
+    startupProbes().start();
+}
+
+void allProbesMayRun() { startupProbes().setConcurrency(0); }
 
 // Without started probes (a tool or a test that sets the facts itself) every
 // fact counts as there.

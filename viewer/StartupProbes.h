@@ -17,6 +17,7 @@ enum StartupProbe : int {
     kProbeOpenCl,    // the OpenCL inventory (skipped with /disable_cl_support)
     kProbeCuda,      // the CUDA inventory
     kProbePhysx,     // PhysX hardware (probePhysxHardware)
+    kProbeVulkan,    // the Vulkan inventory (empty with /disable_vulkan_support)
     kProbeCpuSpeed,  // the CPU speed (viewerCpuSpeedMHz); runs when the others are done
     kStartupProbeCount
 };
@@ -37,8 +38,11 @@ constexpr DWORD kFactsWaitMs = 20000;
 constexpr DWORD kProbeJoinMs = 3000;
 
 ProbeSet& startupProbes();
-// Starts every probe (once; the engine's adapter part must be done).
+// Starts every probe (once; the engine's adapter part must be done). Until
+// allProbesMayRun, while the main window is being made, one core is kept
+// for it: the probes take turns on the others (one at least).
 void startStartupProbes();
+void allProbesMayRun();
 // True when the probe is done, or when no probe was ever started (a tool or
 // a test that sets the facts itself).
 bool factsReady(StartupProbe probe);

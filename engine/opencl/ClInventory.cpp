@@ -19,6 +19,9 @@ std::vector<ClPlatformInfo> g_platforms;
 
 // Texts go through a buffer of at least 1024 bytes.
 constexpr size_t kTextBuffer = 1024;
+// Work-item dimensions asked for in one go; a device claiming more is read
+// through the size query like any large value.
+constexpr size_t kMaxDimensionsAtOnce = 64;
 
 // One parameter query: (value size, value buffer, size answered). Reads
 // into a zero-filled buffer of `first` bytes (asking for `first - slack`);
@@ -26,13 +29,13 @@ constexpr size_t kTextBuffer = 1024;
 // and reads it whole into a buffer of that size (plus slack), so a large value
 // is cut afterwards and never written past a field. (Wine's OpenCL answers
 // some values, CL_DEVICE_EXECUTION_CAPABILITIES among them, only to a query
-// of their exact size.)
+// of their exact size.) A size above kClValueMax is refused.
 template <typename Query>
 bool readBytes(Query&& query, std::vector<unsigned char>* out, size_t first, size_t slack) {
     out->assign(first, 0);
     if (query(first - slack, out->data(), nullptr) == CL_SUCCESS) return true;
     size_t size = 0;
-    if (query(0, nullptr, &size) != CL_SUCCESS || size <= first - slack) return false;
+    if (query(0, nullptr, &size) != CL_SUCCESS || size <= first - slack || size > kClValueMax) return false;
     out->assign(size + slack, 0);
     return query(size, out->data(), nullptr) == CL_SUCCESS;
 }
@@ -53,7 +56,7 @@ bool readText(Query&& query, char* field, size_t fieldSize) {
 template <typename Query>
 void readExtensions(Query&& query, std::vector<std::string>* out) {
     size_t size = 0;
-    if (query(0, nullptr, &size) != CL_SUCCESS || size == 0) return;
+    if (query(0, nullptr, &size) != CL_SUCCESS || size == 0 || size > kClValueMax) return;
     std::vector<char> buffer(size + 1, '\0');
     if (query(size, buffer.data(), nullptr) != CL_SUCCESS) return;
     buffer[size] = '\0';
@@ -98,7 +101,8 @@ public:
     // `count`.
     void sizes(cl_device_info param, size_t dimensions, size_t* out, size_t count) const {
         std::vector<unsigned char> buffer;
-        if (!readBytes(query(param), &buffer, std::max(dimensions, count) * sizeof(size_t), 0)) return;
+        const size_t atOnce = std::min(dimensions, kMaxDimensionsAtOnce);
+        if (!readBytes(query(param), &buffer, std::max(atOnce, count) * sizeof(size_t), 0)) return;
         std::memcpy(out, buffer.data(), count * sizeof(size_t));
     }
 
@@ -184,6 +188,7 @@ void fillPlatform(cl_platform_id handle, ClPlatformInfo& p) {
     if (!clApiHas(ClEntry::GetDeviceIDs)) return;
     cl_uint count = 0;
     if (ClApi::clGetDeviceIDs(handle, CL_DEVICE_TYPE_ALL, 0, nullptr, &count) != CL_SUCCESS || count == 0) return;
+    count = std::min<cl_uint>(count, kClMaxDevices);
     p.deviceCount = count;
     p.devices.resize(count);
     std::vector<cl_device_id> handles(count, nullptr);
@@ -226,6 +231,7 @@ int fillClInventoryFromApi() {
     g_platforms.clear();
     cl_uint count = 0;
     if (ClApi::clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0) return 0;
+    count = std::min<cl_uint>(count, kClMaxPlatforms);
     std::vector<cl_platform_id> handles(count, nullptr);
     std::vector<ClPlatformInfo> platforms(count);
     if (ClApi::clGetPlatformIDs(count, handles.data(), nullptr) == CL_SUCCESS)
@@ -280,6 +286,17 @@ bool clDeviceHasExtension(int p, int d, const char* name) {
 
 bool clDeviceInfoHasExtension(const ClDeviceInfo* device, const char* name) {
     return device && extensionListed(device->extensions, name);
+}
+
+std::string clProgramBuildLog(cl_program program, cl_device_id device) {
+    size_t size = 0;
+    if (ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size) != CL_SUCCESS ||
+        size == 0 || size > kClValueMax)
+        return std::string();
+    std::vector<char> text(size + 1, '\0');
+    if (ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, text.data(), nullptr) != CL_SUCCESS)
+        return std::string();
+    return std::string(text.data());
 }
 
 bool clFirstPlatformHasDevices() { return clPlatformCount() > 0 && g_platforms[0].deviceCount > 0; }

@@ -16,6 +16,13 @@
 namespace Pelicornm {
 
 constexpr size_t kClTextSize = 128;  // text fields: at most 127 characters
+// A runtime's answers are taken as far as these bounds: a value (text,
+// extension list, build log) whose size it gives above kClValueMax is not
+// read, and only the first kClMaxPlatforms platforms and kClMaxDevices devices
+// of a platform are kept.
+constexpr size_t kClValueMax = size_t(16) << 20;
+constexpr unsigned kClMaxPlatforms = 64;
+constexpr unsigned kClMaxDevices = 1024;
 
 // One device of a platform; every field starts at zero (texts empty). A
 // field whose own query fails keeps that value.
@@ -119,6 +126,10 @@ const ClDeviceInfo* clFirstCpuDevice(int platform);
 // The device's extension list holds name (compared on at most 127 characters).
 bool clDeviceHasExtension(int platform, int device, const char* name);
 bool clDeviceInfoHasExtension(const ClDeviceInfo* device, const char* name);
+// The build log of a program for a device: its text up to the first zero
+// byte; empty when the runtime gives none (or one above kClValueMax).
+std::string clProgramBuildLog(cl_program program, cl_device_id device);
+
 // At least one platform exists and platform 0 has at least one device.
 bool clFirstPlatformHasDevices();
 

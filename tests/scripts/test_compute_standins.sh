@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The viewer's CUDA and OpenCL inventories on the simulated runtimes: each
 # profile's facts (read here from the profile file itself) come back field by
-# field, with the failure cases (cuInit failing, missing entry points, no
-# runtime), oversize texts cut to their fields and the 32-bit memory query
-# wrapping where the 64-bit one does not.
+# field, with the failure cases (cuInit or cuDeviceGet failing, missing entry
+# points, no runtime), oversize texts cut to their fields and the 32-bit
+# memory query wrapping where the 64-bit one does not.
 #   test_compute_standins.sh BUILD_DIR
 set -u
 source "$(dirname "$0")/e2e_lib.sh" "$@"
@@ -23,7 +23,7 @@ dump() {  # dump NAME PREFIX PROFILE [ENV...]
 }
 
 # CUDA: nvcuda.dll is found on WINEPATH (Wine has none of its own).
-for p in cuda-gtx480 cuda-two-devices cuda-init-fails cuda-missing-entries; do
+for p in cuda-gtx480 cuda-two-devices cuda-init-fails cuda-missing-entries cuda-device-get-fails; do
     dump "$p" "$BUILD/wineprefix" "$PROFILES/$p.ini" 
 done
 dump no-profile "$BUILD/wineprefix" ""
@@ -112,6 +112,15 @@ for name in ("cuda-gtx480", "cuda-two-devices", "cuda-missing-entries"):
         for field, want in cuda_expected(values, missing).items():
             check("%s device %d %s" % (name, i, field), dev[field], want)
 check("cuInit failing: devices", inv("cuda-init-fails")["cudaDevices"], [])
+# cuDeviceGet refusing a device: its record stays zero-filled, the next one is read
+refused, good = [v for s, v in profile("cuda-device-get-fails") if s == "cuda-device"]
+got = inv("cuda-device-get-fails")["cudaDevices"]
+check("cuDeviceGet failing: device count", len(got), 2)
+if len(got) == 2:
+    check("cuDeviceGet failing: refused device name", got[0]["name"], "")
+    check("cuDeviceGet failing: refused device compute major", got[0]["computeMajor"], 0)
+    for field, want in cuda_expected(good, []).items():
+        check("cuDeviceGet failing: next device %s" % field, got[1][field], want)
 check("no CUDA runtime: devices", inv("no-profile")["cudaDevices"], [])
 
 # ---------------------------------------------------------------- OpenCL

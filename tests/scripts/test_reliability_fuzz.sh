@@ -3,7 +3,9 @@
 #  - natively with the address and undefined-behaviour sanitizers
 #    (tests/fuzz/viewer_inputs_fuzz.cpp): the HTTP answer readers and the
 #    client's reading loop, the command-line option table, the stand-ins'
-#    profile reader;
+#    profile reader; (tests/fuzz/opencl_inventory_fuzz.cpp) the OpenCL
+#    inventory and build-log reader over in-memory runtimes answering at
+#    random (RELIABILITY_FUZZ_OPENCL_RUNS runtimes, default 1000);
 #  - the registry import writer of tools/sim-registry.sh over random profiles
 #    (tests/fuzz/sim_registry_fuzz.py);
 #  - the XML export and the benchmark CSV as properties, under Wine
@@ -22,23 +24,34 @@ OUT=$BUILD/fuzz
 mkdir -p "$OUT"
 
 # ---- native, sanitized: one object per source, rebuilt when it or a header changed
-BIN_FUZZ=$OUT/viewer_inputs_fuzz
-SOURCES=("$SRC/tests/fuzz/viewer_inputs_fuzz.cpp" "$SRC/viewer/CommandLine.cpp" "$SRC/viewer/ViewerSettings.cpp"
-         "$SRC/viewer/net/HttpText.cpp" "$SRC/standins/common/SimProfile.cpp")
 FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-       -I "$SRC/viewer" -I "$SRC/standins/common" -I "$SRC/tests/support")
-newest_header=$(ls -t "$SRC"/viewer/*.h "$SRC"/viewer/net/*.h "$SRC"/standins/common/*.h "$SRC/tests/support/FuzzRng.h" | head -1)
-objects=()
-for src in "${SOURCES[@]}"; do
-    obj=$OUT/vif_$(basename "${src%.cpp}").o
-    objects+=("$obj")
-    if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest_header" -nt "$obj" ]; then
-        "$CXX_NATIVE" "${FLAGS[@]}" -c "$src" -o "$obj"
-    fi
-done
-"$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$BIN_FUZZ"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$BIN_FUZZ" "$SECONDS_BUDGET" 20261213 || fail "viewer_inputs_fuzz"
+       -DCL_TARGET_OPENCL_VERSION=100 -I "$SRC/viewer" -I "$SRC/standins/common" -I "$SRC/tests/support"
+       -I "$SRC/engine" -I "$SRC/tests/fuzz/native")
+newest_header=$(ls -t "$SRC"/viewer/*.h "$SRC"/viewer/net/*.h "$SRC"/standins/common/*.h "$SRC"/tests/support/*.h \
+    "$SRC"/engine/opencl/*.h "$SRC"/engine/core/TextField.h "$SRC"/engine/opengl/ExtensionText.h | head -1)
+# native_build PROGRAM SOURCE...: links PROGRAM in the fuzz folder.
+native_build() {
+    local program=$1 objects=() src obj
+    shift
+    for src in "$@"; do
+        obj=$OUT/${program}_$(basename "${src%.cpp}").o
+        objects+=("$obj")
+        if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest_header" -nt "$obj" ]; then
+            "$CXX_NATIVE" "${FLAGS[@]}" -c "$src" -o "$obj"
+        fi
+    done
+    "$CXX_NATIVE" "${FLAGS[@]}" "${objects[@]}" -o "$OUT/$program"
+}
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+native_build viewer_inputs_fuzz "$SRC/tests/fuzz/viewer_inputs_fuzz.cpp" "$SRC/viewer/CommandLine.cpp" \
+    "$SRC/viewer/ViewerSettings.cpp" "$SRC/viewer/net/HttpText.cpp" "$SRC/standins/common/SimProfile.cpp"
+"$OUT/viewer_inputs_fuzz" "$SECONDS_BUDGET" 20261213 || fail "viewer_inputs_fuzz"
+
+# ---- the OpenCL inventory and build-log reader over random runtimes
+native_build opencl_inventory_fuzz "$SRC/tests/fuzz/opencl_inventory_fuzz.cpp" "$SRC/tests/support/FakeOpenCl.cpp" \
+    "$SRC/engine/opencl/ClApi.cpp" "$SRC/engine/opencl/ClInventory.cpp" "$SRC/engine/core/TextField.cpp" \
+    "$SRC/engine/opengl/ExtensionText.cpp"
+"$OUT/opencl_inventory_fuzz" "${RELIABILITY_FUZZ_OPENCL_RUNS:-1000}" 20261213 || fail "opencl_inventory_fuzz"
 
 # ---- the registry import writer
 python3 "$SRC/tests/fuzz/sim_registry_fuzz.py" 4 20261213 || fail "sim_registry_fuzz"

@@ -586,6 +586,55 @@ TEST_F(ClSetupWithFakeRuntime, KernelFilesAreReadUpToOneMebibyte)
     snprintf(startupSettings().appDirectory, sizeof startupSettings().appDirectory, "%s", appDirectory.c_str());
 }
 
+// A start whose kernel does not build.
+ClDemoStart brokenKernelStart()
+{
+    ClDemoStart start;
+    start.builtinSource = "__kernel void k() { syntax error }";
+    start.kernelName = "k";
+    start.errorTestName = "CL_Particles(kernel ERROR)";
+    return start;
+}
+
+TEST_F(ClSetupWithFakeRuntime, LongOrBinaryBuildLogsGiveABoundedMessage)
+{
+    demoSettings().clDeviceType = kClDeviceTypeGpu;
+    g_cl.buildFails = true;
+    std::string binary;
+    for (int i = 0; i < 100000; ++i)
+        binary += static_cast<char>(0x80 + i % 0x80);
+    const struct {
+        const char* name;
+        std::string log;
+        std::string shown;  // the log as the box shows it; empty: a prefix of the log
+    } cases[] = {
+        {"empty", std::string(), std::string()},
+        {"embedded zero", std::string("abc\0def", 7), "abc"},
+        {"no terminator, 70000 characters", std::string(70000, 'e'), std::string()},
+        {"bytes 0x80..0xff, 100000 of them", binary, std::string()},
+    };
+    const std::string head = "CL kernel compil error: ";
+    for (const auto& c : cases) {
+        g_errors.clear();
+        g_cl.buildLog = c.log;
+        DemoSlot slot;
+        ClSession session;
+        session.deviceType = kClDeviceTypeGpu;
+        const ClDemoStart start = brokenKernelStart();
+        bool closeApp = false;
+        EXPECT_FALSE(clDemoStart(slot, start, session, &closeApp)) << c.name;
+        ASSERT_EQ(g_errors.size(), 1u) << c.name;
+        const std::string& text = g_errors[0];
+        if (c.log.size() < 1000) {
+            EXPECT_EQ(text, head + c.shown) << c.name;
+        } else {
+            EXPECT_LT(text.size(), 32000u) << c.name;
+            EXPECT_GT(text.size(), 30000u) << c.name;
+            EXPECT_EQ(text, (head + c.log).substr(0, text.size())) << c.name;
+        }
+    }
+}
+
 TEST_F(ClSetupWithFakeRuntime, BuildFailureShowsTheLogWritesTheErrorRowAndReleases)
 {
     demoSettings().logResults = true;
@@ -600,10 +649,7 @@ TEST_F(ClSetupWithFakeRuntime, BuildFailureShowsTheLogWritesTheErrorRowAndReleas
         slot.viewportHeight = 562;
         ClSession session;
         session.deviceType = kClDeviceTypeGpu;
-        ClDemoStart start;
-        start.builtinSource = "__kernel void k() { syntax error }";
-        start.kernelName = "k";
-        start.errorTestName = "CL_Particles(kernel ERROR)";
+        const ClDemoStart start = brokenKernelStart();
         bool closeApp = false;
         EXPECT_FALSE(clDemoStart(slot, start, session, &closeApp));
         EXPECT_TRUE(closeApp);

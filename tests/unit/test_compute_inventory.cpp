@@ -16,104 +16,19 @@
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
 
+#include "FakeOpenCl.h"
+
 using namespace quarvel;
 
 namespace {
 
 // ------------------------------------------------------------ an in-memory OpenCL runtime
-struct Answer {
-    std::vector<unsigned char> bytes;
-};
+using FakeDevice = fakecl::Device;
+using FakePlatform = fakecl::Platform;
+using fakecl::text;
+using fakecl::value;
 
-template <typename T>
-Answer value(T v) {
-    Answer a;
-    a.bytes.resize(sizeof(T));
-    std::memcpy(a.bytes.data(), &v, sizeof(T));
-    return a;
-}
-Answer text(const std::string& s) {
-    Answer a;
-    a.bytes.assign(s.begin(), s.end());
-    a.bytes.push_back(0);
-    return a;
-}
-
-struct FakeDevice {
-    std::map<cl_uint, Answer> params;
-};
-struct FakePlatform {
-    std::map<cl_uint, Answer> params;
-    std::vector<FakeDevice> devices;
-};
-
-struct FakeRuntime {
-    std::vector<FakePlatform> platforms;
-    std::set<std::string> missing;  // entry points the lookup does not find
-    std::set<cl_uint> deviceParamsAsked;
-    int lookups = 0;
-} g_rt;
-
-cl_platform_id platformHandle(size_t i) { return reinterpret_cast<cl_platform_id>(0x100 + i); }
-cl_device_id deviceHandle(size_t p, size_t d) { return reinterpret_cast<cl_device_id>(0x10000 + p * 0x100 + d); }
-
-// A conforming answer: CL_INVALID_VALUE when the buffer is too small.
-cl_int answer(const Answer& a, size_t size, void* value, size_t* sizeRet) {
-    if (value) {
-        if (size < a.bytes.size()) return CL_INVALID_VALUE;
-        std::memcpy(value, a.bytes.data(), a.bytes.size());
-    }
-    if (sizeRet) *sizeRet = a.bytes.size();
-    return CL_SUCCESS;
-}
-
-cl_int CL_API_CALL fakeGetPlatformIDs(cl_uint n, cl_platform_id* out, cl_uint* count) {
-    if (g_rt.platforms.empty()) return -1001;
-    for (cl_uint i = 0; out && i < n && i < g_rt.platforms.size(); ++i) out[i] = platformHandle(i);
-    if (count) *count = static_cast<cl_uint>(g_rt.platforms.size());
-    return CL_SUCCESS;
-}
-
-cl_int CL_API_CALL fakeGetPlatformInfo(cl_platform_id p, cl_platform_info param, size_t size, void* value,
-                                           size_t* sizeRet) {
-    const size_t i = reinterpret_cast<size_t>(p) - 0x100;
-    if (i >= g_rt.platforms.size()) return CL_INVALID_PLATFORM;
-    auto it = g_rt.platforms[i].params.find(param);
-    return it == g_rt.platforms[i].params.end() ? CL_INVALID_VALUE : answer(it->second, size, value, sizeRet);
-}
-
-cl_int CL_API_CALL fakeGetDeviceIDs(cl_platform_id p, cl_device_type, cl_uint n, cl_device_id* out,
-                                        cl_uint* count) {
-    const size_t i = reinterpret_cast<size_t>(p) - 0x100;
-    if (i >= g_rt.platforms.size()) return CL_INVALID_PLATFORM;
-    const size_t devices = g_rt.platforms[i].devices.size();
-    if (devices == 0) return CL_DEVICE_NOT_FOUND;
-    for (cl_uint d = 0; out && d < n && d < devices; ++d) out[d] = deviceHandle(i, d);
-    if (count) *count = static_cast<cl_uint>(devices);
-    return CL_SUCCESS;
-}
-
-cl_int CL_API_CALL fakeGetDeviceInfo(cl_device_id handle, cl_device_info param, size_t size, void* value,
-                                         size_t* sizeRet) {
-    const size_t h = reinterpret_cast<size_t>(handle) - 0x10000;
-    const size_t p = h / 0x100, d = h % 0x100;
-    if (p >= g_rt.platforms.size() || d >= g_rt.platforms[p].devices.size()) return CL_INVALID_DEVICE;
-    g_rt.deviceParamsAsked.insert(param);
-    const auto& params = g_rt.platforms[p].devices[d].params;
-    auto it = params.find(param);
-    return it == params.end() ? CL_INVALID_VALUE : answer(it->second, size, value, sizeRet);
-}
-
-void* fakeLookup(const char* name) {
-    ++g_rt.lookups;
-    if (g_rt.missing.count(name)) return nullptr;
-    const std::string n = name;
-    if (n == "clGetPlatformIDs") return reinterpret_cast<void*>(&fakeGetPlatformIDs);
-    if (n == "clGetPlatformInfo") return reinterpret_cast<void*>(&fakeGetPlatformInfo);
-    if (n == "clGetDeviceIDs") return reinterpret_cast<void*>(&fakeGetDeviceIDs);
-    if (n == "clGetDeviceInfo") return reinterpret_cast<void*>(&fakeGetDeviceInfo);
-    return nullptr;
-}
+fakecl::Runtime g_rt;
 
 FakePlatform platform(const std::string& name, const std::string& vendor = "Vendor") {
     FakePlatform p;
@@ -144,8 +59,8 @@ FakeDevice device(const std::string& name, cl_device_type type) {
 class InventoryWithFakeRuntime : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_rt = FakeRuntime();
-        setClProcResolver(&fakeLookup);
+        g_rt = fakecl::Runtime();
+        fakecl::use(&g_rt);
     }
     void TearDown() override {
         releaseClInventory();
@@ -366,7 +281,7 @@ TEST_F(InventoryWithFakeRuntime, MissingEntryPointsLeaveThePartsEmpty) {
     g_rt.platforms[0].devices.push_back(device("GPU", CL_DEVICE_TYPE_GPU));
 
     g_rt.missing = {"clGetDeviceInfo"};
-    setClProcResolver(&fakeLookup);
+    fakecl::use(&g_rt);
     ASSERT_EQ(fillClInventoryFromApi(), 1);
     EXPECT_EQ(clPlatforms()[0].deviceCount, 1u);
     ASSERT_EQ(clPlatforms()[0].devices.size(), 1u);
@@ -374,14 +289,14 @@ TEST_F(InventoryWithFakeRuntime, MissingEntryPointsLeaveThePartsEmpty) {
     EXPECT_EQ(clPlatforms()[0].devices[0].type, 0u);
 
     g_rt.missing = {"clGetPlatformInfo"};
-    setClProcResolver(&fakeLookup);
+    fakecl::use(&g_rt);
     ASSERT_EQ(fillClInventoryFromApi(), 1);
     EXPECT_EQ(clPlatforms()[0].name[0], '\0');
     EXPECT_EQ(clPlatforms()[0].deviceCount, 1u);
     EXPECT_FALSE(clHasGpuDevice(0));  // a platform without a name counts for nothing
 
     g_rt.missing = {"clGetPlatformIDs"};
-    setClProcResolver(&fakeLookup);
+    fakecl::use(&g_rt);
     EXPECT_EQ(fillClInventoryFromApi(), 0);
     EXPECT_EQ(clPlatformCount(), 0);
 }
@@ -423,13 +338,14 @@ int g_flakyCalls = 0;
 void* flakyLookup(const char* name) {
     ++g_flakyCalls;
     if (std::strcmp(name, "clGetPlatformIDs") != 0 || g_flakyCalls == 1) return nullptr;
-    return reinterpret_cast<void*>(&fakeGetPlatformIDs);
+    return fakecl::lookup(name);
 }
 } // namespace
 
 TEST(ClApiBinding, AFailedLookupIsTriedAgainAndASuccessKept) {
-    g_rt = FakeRuntime();
+    g_rt = fakecl::Runtime();
     g_rt.platforms.push_back(platform("P"));
+    fakecl::use(&g_rt);
     g_flakyCalls = 0;
     setClProcResolver(&flakyLookup);
     cl_uint n = 0;

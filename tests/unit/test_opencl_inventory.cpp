@@ -16,123 +16,25 @@
 #include "opencl/ClApi.h"
 #include "opencl/ClInventory.h"
 
+#include "FakeOpenCl.h"
+
 using namespace Pelicornm;
 
 namespace {
 
-void* handle(int n) { return reinterpret_cast<void*>(static_cast<intptr_t>(n)); }
-
-constexpr int kInvalidValue = -30;
-
-// A parameter's answer: raw bytes, or a refusal.
-struct Answer {
-    std::vector<unsigned char> bytes;
-    bool fails = false;
-};
-
-template <typename T>
-Answer value(T v) {
-    Answer a;
-    a.bytes.resize(sizeof(T));
-    std::memcpy(a.bytes.data(), &v, sizeof(T));
-    return a;
-}
-Answer text(const std::string& s) {
-    Answer a;
-    a.bytes.assign(s.begin(), s.end());
-    a.bytes.push_back(0);
-    return a;
-}
-Answer failing() {
-    Answer a;
-    a.fails = true;
-    return a;
-}
-
-struct FakeDevice {
-    std::map<unsigned, Answer> params;
-};
-
-struct FakePlatform {
-    std::map<unsigned, Answer> params;
-    std::vector<FakeDevice> devices;
-};
-
-// An in-memory runtime behind ClApi: its entry points answer from the
-// platforms of the runtime in use; an entry point switched off is not found.
-struct FakeRuntime {
-    std::vector<FakePlatform> platforms;
-    bool platformInfo = true, deviceIds = true, deviceInfo = true;
-    bool platformIdsFail = false;
-    std::set<unsigned> deviceParamsAsked;
-};
-FakeRuntime* g_rt = nullptr;
-
-const FakePlatform* platformOf(cl_platform_id h) {
-    const intptr_t i = reinterpret_cast<intptr_t>(h) - 100;
-    return i >= 0 && static_cast<size_t>(i) < g_rt->platforms.size() ? &g_rt->platforms[static_cast<size_t>(i)]
-                                                                      : nullptr;
-}
-// Behaves as the OpenCL runtime does: a buffer smaller than the value is
-// refused, the size alone may be asked.
-cl_int answer(const std::map<unsigned, Answer>& params, unsigned param, size_t size, void* v, size_t* sizeRet) {
-    auto it = params.find(param);
-    if (it == params.end() || it->second.fails) return kInvalidValue;
-    const auto& bytes = it->second.bytes;
-    if (sizeRet) *sizeRet = bytes.size();
-    if (v) {
-        if (size < bytes.size()) return kInvalidValue;
-        std::memcpy(v, bytes.data(), bytes.size());
-    }
-    return CL_SUCCESS;
-}
-
-cl_int CL_API_CALL getPlatformIds(cl_uint numEntries, cl_platform_id* out, cl_uint* num) {
-    if (g_rt->platformIdsFail) return -1;
-    if (num) *num = static_cast<cl_uint>(g_rt->platforms.size());
-    for (unsigned i = 0; i < numEntries && i < g_rt->platforms.size(); ++i)
-        out[i] = static_cast<cl_platform_id>(handle(100 + static_cast<int>(i)));
-    return CL_SUCCESS;
-}
-cl_int CL_API_CALL getPlatformInfo(cl_platform_id platform, cl_platform_info param, size_t size, void* v,
-                                   size_t* sizeRet) {
-    const FakePlatform* p = platformOf(platform);
-    if (!p) return kInvalidValue;
-    return answer(p->params, param, size, v, sizeRet);
-}
-cl_int CL_API_CALL getDeviceIds(cl_platform_id platform, cl_device_type type, cl_uint numEntries, cl_device_id* out,
-                                cl_uint* num) {
-    const FakePlatform* p = platformOf(platform);
-    if (!p || type != CL_DEVICE_TYPE_ALL) return kInvalidValue;
-    if (num) *num = static_cast<cl_uint>(p->devices.size());
-    const int base = 1000 * (static_cast<int>(reinterpret_cast<intptr_t>(platform)) - 99);
-    for (unsigned i = 0; i < numEntries && i < p->devices.size(); ++i)
-        out[i] = static_cast<cl_device_id>(handle(base + static_cast<int>(i)));
-    return p->devices.empty() ? CL_DEVICE_NOT_FOUND : CL_SUCCESS;
-}
-cl_int CL_API_CALL getDeviceInfo(cl_device_id device, cl_device_info param, size_t size, void* v, size_t* sizeRet) {
-    g_rt->deviceParamsAsked.insert(param);
-    const intptr_t h = reinterpret_cast<intptr_t>(device);
-    const size_t p = static_cast<size_t>(h / 1000 - 1), d = static_cast<size_t>(h % 1000);
-    if (p >= g_rt->platforms.size() || d >= g_rt->platforms[p].devices.size()) return kInvalidValue;
-    return answer(g_rt->platforms[p].devices[d].params, param, size, v, sizeRet);
-}
-
-void* lookup(const char* name) {
-    const std::string n = name;
-    if (n == "clGetPlatformIDs") return reinterpret_cast<void*>(&getPlatformIds);
-    if (n == "clGetPlatformInfo" && g_rt->platformInfo) return reinterpret_cast<void*>(&getPlatformInfo);
-    if (n == "clGetDeviceIDs" && g_rt->deviceIds) return reinterpret_cast<void*>(&getDeviceIds);
-    if (n == "clGetDeviceInfo" && g_rt->deviceInfo) return reinterpret_cast<void*>(&getDeviceInfo);
-    return nullptr;
-}
+using FakeRuntime = fakecl::Runtime;
+using FakeDevice = fakecl::Device;
+using FakePlatform = fakecl::Platform;
+using fakecl::Answer;
+using fakecl::failing;
+using fakecl::text;
+using fakecl::value;
 
 // Fills the one inventory from the runtime; false when it reports no platform.
 bool fill(FakeRuntime& rt) {
-    g_rt = &rt;
-    setClProcResolver(&lookup);
+    fakecl::use(&rt);
     const bool found = fillClInventoryFromApi() > 0;
-    setClProcResolver(nullptr);
+    fakecl::use(nullptr);
     return found;
 }
 
@@ -222,7 +124,7 @@ TEST(OpenClRecords, PlatformTextsAndExtensionsWithoutTrailingBlank) {
     EXPECT_STREQ(p.version, "OpenCL 3.0 PoCL 3.1");
     EXPECT_STREQ(p.profile, "FULL_PROFILE");
     EXPECT_EQ(p.extensions, (std::vector<std::string>{"cl_khr_icd", "cl_khr_fp64"}));
-    EXPECT_EQ(p.id, handle(100));
+    EXPECT_EQ(p.id, fakecl::platformHandle(0));
     EXPECT_EQ(std::strlen(clPlatforms()[1].name), 127u);  // bounded copy
     EXPECT_EQ(clPlatforms()[1].extensions, std::vector<std::string>{"cl_khr_icd"});
     EXPECT_EQ(Pelicor::getInstance()->getOpenClPlatformProfile(1), std::string("FULL_PROFILE"));
@@ -334,7 +236,7 @@ TEST(OpenClRecords, NoPlatformOrMissingEntryPoints) {
 
     FakeRuntime failing;
     failing.platforms.push_back(platform("P", ""));
-    failing.platformIdsFail = true;
+    failing.platformIdsError = -1;
     EXPECT_FALSE(fill(failing));
 
     // no clGetDeviceInfo: the device records exist, zero-filled
@@ -342,7 +244,7 @@ TEST(OpenClRecords, NoPlatformOrMissingEntryPoints) {
     FakePlatform p = platform("P", "");
     p.devices.push_back(cpuDevice(""));
     noInfo.platforms.push_back(p);
-    noInfo.deviceInfo = false;
+    noInfo.missing = {"clGetDeviceInfo"};
     ASSERT_TRUE(fill(noInfo));
     ASSERT_EQ(clPlatforms()[0].devices.size(), 1u);
     EXPECT_STREQ(clPlatforms()[0].devices[0].name, "");
@@ -350,8 +252,7 @@ TEST(OpenClRecords, NoPlatformOrMissingEntryPoints) {
 
     // no clGetPlatformInfo: platforms without texts, devices still read
     FakeRuntime noPlatformInfo = noInfo;
-    noPlatformInfo.deviceInfo = true;
-    noPlatformInfo.platformInfo = false;
+    noPlatformInfo.missing = {"clGetPlatformInfo"};
     ASSERT_TRUE(fill(noPlatformInfo));
     EXPECT_STREQ(clPlatforms()[0].name, "");
     EXPECT_EQ(clPlatforms()[0].id, nullptr);
@@ -381,7 +282,7 @@ TEST(OpenClQueries, DeviceTypesMatchExactly) {
     EXPECT_TRUE(clHasGpuDevice(0));
     EXPECT_STREQ(clFirstGpuDevice(0)->name, "gpu-a");
     EXPECT_STREQ(clFirstCpuDevice(0)->name, "cpu");
-    EXPECT_EQ(clPlatformHandle(0), handle(100));
+    EXPECT_EQ(clPlatformHandle(0), fakecl::platformHandle(0));
 
     // a device of type 5 (GPU and default) counts for neither query
     EXPECT_FALSE(clHasGpuDevice(1));

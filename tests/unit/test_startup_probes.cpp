@@ -1,6 +1,7 @@
 // The start-up probes: the ProbeSet's ordering rules (a probe publishes its
 // facts once, waiters wake, a late listener still hears of every probe, the
-// join is bounded and cancels what can give up), and the engine's start in
+// join is bounded and cancels what can give up, a limit makes probes take
+// turns), and the engine's start in
 // two halves (the OpenGL probe on another thread) giving init's facts.
 #include <windows.h>
 
@@ -144,6 +145,62 @@ TEST_F(ProbeSetTest, JoinAsksARunningProbeToGiveUp)
     EXPECT_TRUE(probes.join(10000));
     EXPECT_LT(elapsedSince(start), 5000u);
     EXPECT_EQ(g_cancels.load(), 1);  // only the probe still running was asked
+}
+
+std::atomic<int> g_secondFact{0};
+void runSecond() { g_secondFact = 7; }
+
+// A set of rows {blocked, fast, ...} started one probe at a time, the
+// blocked one not yet released.
+void startOneAtATime(ProbeSet& probes)
+{
+    ResetEvent(g_release);
+    g_fastFact = 0;
+    probes.setConcurrency(1);
+    probes.start();
+}
+
+TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
+{
+    g_secondFact = 0;
+    const ProbeRow rows[] = {
+        {"blocked", nullptr, runBlocked, nullptr},
+        {"fast", nullptr, runFast, nullptr},
+        {"second", nullptr, runSecond, nullptr},
+    };
+    ProbeSet probes(rows, 3);
+    probes.setConcurrency(1);
+    probes.start();
+    // The first row holds the one place: the others wait behind it.
+    EXPECT_FALSE(probes.wait(1, 300));
+    EXPECT_EQ(g_fastFact, 0);
+    SetEvent(g_release);
+    ASSERT_TRUE(probes.waitAll(7u, 10000));
+    EXPECT_EQ(g_fastFact, 42);
+    EXPECT_EQ(g_secondFact.load(), 7);
+    EXPECT_TRUE(probes.join(10000));
+
+    // Lifting the limit lets the waiting probes run beside a stuck one.
+    ProbeSet lifted(rows, 2);
+    startOneAtATime(lifted);
+    EXPECT_FALSE(lifted.wait(1, 200));
+    lifted.setConcurrency(0);
+    EXPECT_TRUE(lifted.wait(1, 10000));
+    EXPECT_EQ(g_fastFact, 42);
+    EXPECT_FALSE(lifted.isDone(0));
+    SetEvent(g_release);
+    EXPECT_TRUE(lifted.join(10000));
+
+    // A join gives up the probes still waiting for their turn at once.
+    ProbeSet joined(rows, 2);
+    startOneAtATime(joined);
+    EXPECT_FALSE(joined.wait(0, 100));
+    EXPECT_FALSE(joined.join(300));  // the first is stuck in its driver
+    SetEvent(g_release);
+    EXPECT_TRUE(joined.join(10000));
+    EXPECT_TRUE(joined.isDone(0));
+    EXPECT_FALSE(joined.isDone(1));  // never ran: nothing gathered
+    EXPECT_EQ(g_fastFact, 0);
 }
 
 // ------------------------------------------------ the engine in two halves

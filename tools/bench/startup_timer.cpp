@@ -1,10 +1,12 @@
 // startup_timer.exe: how long a GUI program takes from its process start to
 // its main window being visible. Starts the program once per run, polls every 5
 // ms for a visible top-level window of that process whose title
-// begins with the given text, prints "sample <ms>", closes the window and
-// waits for the process to end (its exit code must be 0).
+// begins with the given text, prints "sample <ms>", lets the program run on
+// for --hold ms (so that what it does after its window appears is done too),
+// closes the window and waits for the process to end (its exit code must be
+// 0).
 //
-//   startup_timer.exe [--runs N] [--title TEXT] PROGRAM [ARGS...]
+//   startup_timer.exe [--runs N] [--title TEXT] [--hold MS] PROGRAM [ARGS...]
 #include <windows.h>
 
 #include <cstdio>
@@ -47,6 +49,7 @@ double elapsedMs(const LARGE_INTEGER& from, const LARGE_INTEGER& frequency)
 int wmain(int argc, wchar_t** argv)
 {
     int runs = 1;
+    int holdMs = 0;
     const wchar_t* title = L"";
     int i = 1;
     for (; i < argc; ++i) {
@@ -54,11 +57,13 @@ int wmain(int argc, wchar_t** argv)
             runs = _wtoi(argv[++i]);
         else if (wcscmp(argv[i], L"--title") == 0 && i + 1 < argc)
             title = argv[++i];
+        else if (wcscmp(argv[i], L"--hold") == 0 && i + 1 < argc)
+            holdMs = _wtoi(argv[++i]);
         else
             break;
     }
-    if (i >= argc || runs < 1) {
-        fwprintf(stderr, L"usage: startup_timer.exe [--runs N] [--title TEXT] PROGRAM [ARGS...]\n");
+    if (i >= argc || runs < 1 || holdMs < 0) {
+        fwprintf(stderr, L"usage: startup_timer.exe [--runs N] [--title TEXT] [--hold MS] PROGRAM [ARGS...]\n");
         return 2;
     }
     std::wstring commandLine = L"\"" + std::wstring(argv[i]) + L"\"";
@@ -93,6 +98,8 @@ int wmain(int argc, wchar_t** argv)
         }
         printf("sample %.1f\n", ms);
         fflush(stdout);
+        if (holdMs > 0)
+            WaitForSingleObject(pi.hProcess, static_cast<DWORD>(holdMs));
         PostMessageW(s.found, WM_CLOSE, 0, 0);
         DWORD exitCode = 1;
         if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {

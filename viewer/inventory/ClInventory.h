@@ -33,6 +33,7 @@ using Pelicornm::clHasGpuDevice;
 using Pelicornm::clPlatformCount;
 using Pelicornm::clPlatformHandle;
 using Pelicornm::clPlatforms;
+using Pelicornm::clProgramBuildLog;
 using Pelicornm::clearClApi;
 using Pelicornm::extensionListed;
 using Pelicornm::fillClInventoryFromApi;

@@ -1,8 +1,8 @@
-// The viewer's Vulkan inventory: taken once, on a worker thread that start-up
-// begins, so that the main window does not wait for the Vulkan loader. The
-// inventory is complete and read-only once the probe has finished; readers
-// that need it wait for it (bounded), windows that only show it ask to be
-// told when it is there.
+// The viewer's Vulkan inventory: taken once (one of the start-up probes runs
+// it on a worker thread, so that the main window does not wait for the
+// Vulkan loader), complete and read-only from then on. Windows that show it
+// fill in when the start-up probes report it done; a reader that comes first
+// takes it on its own thread, or waits (bounded) for the one taking it.
 #pragma once
 #include <windows.h>
 
@@ -10,28 +10,20 @@
 
 namespace quarvel {
 
-// Posted to the windows that asked (notifyWhenVulkanReady) when the
-// inventory is complete.
-constexpr UINT kVulkanReadyMessage = WM_APP + 25;
-
-// Starts the probe on its worker thread (once). With the probe switched off
-// ("/disable_vulkan_support") nothing is loaded and the inventory is empty at
-// once.
-void startVulkanProbe();
+// Takes the inventory unless it is taken already; with another thread at
+// it, waits for that one (at most kVulkanProbeWaitMs). With the probe
+// switched off ("/disable_vulkan_support") nothing is loaded and the
+// inventory is empty.
+void probeVulkan();
+constexpr DWORD kVulkanProbeWaitMs = 10000;
 // True once the inventory is complete (never waits).
 bool vulkanProbeDone();
-// The inventory: waits for the probe (at most kVulkanProbeWaitMs; an empty
-// inventory when it does not finish in time). Runs the probe on the calling
-// thread when none was started.
+// The inventory, taken first if need be (probeVulkan); empty when the
+// loader did not answer in time.
 const Pelicornm::VulkanInventory& vulkanInventory();
-constexpr DWORD kVulkanProbeWaitMs = 10000;
-// Asks for kVulkanReadyMessage to be posted to window when the probe
-// finishes. False when it has finished already (nothing will be posted; read
-// the inventory now).
-bool notifyWhenVulkanReady(HWND window);
-// Shutdown: waits (bounded) for the worker and forgets the inventory.
+// Shutdown: forgets the inventory (kept when a probe still runs).
 void releaseVulkanInventory();
-// Replaces the inventory (tests, previews); marks the probe done.
+// Replaces the inventory (tests, previews); marks it complete.
 void setVulkanInventory(const Pelicornm::VulkanInventory& inventory);
 
 } // namespace quarvel

@@ -167,15 +167,14 @@ INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             fill(page);
         showAdapterVulkanRow(page);
         return TRUE;
-    case kVulkanReadyMessage:
-        showAdapterVulkanRow(page);
-        return TRUE;
     case WM_PAINT:
         paintVendorLogo(page);
         return TRUE;
     case kFactsArrivedMessage:
         if (adapterPageFilled)
             fillArrivedFacts(page);
+        if (wParam == kProbeVulkan)
+            showAdapterVulkanRow(page);
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED)

@@ -16,7 +16,7 @@ INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The adapter page's Vulkan row: the first device's API version, or "..."
-// until the Vulkan probe is done (the page then gets kVulkanReadyMessage and
+// until the Vulkan probe is done (the page then gets kFactsArrivedMessage and
 // calls this again).
 void showAdapterVulkanRow(HWND page);
 

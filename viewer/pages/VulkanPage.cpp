@@ -1,12 +1,13 @@
 // The "Vulkan" tab (dialog 190): the instance and the chosen physical
 // device of the inventory, and the detailed window (191). The page fills in
-// when the start-up probe has finished (kVulkanReadyMessage).
+// when the start-up probe has finished (kFactsArrivedMessage).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "StartupProbes.h"
 #include "inventory/VulkanProbe.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
@@ -40,7 +41,7 @@ void showDevice(HWND page, int index)
 // for the probe's message.
 void fill(HWND page)
 {
-    if (notifyWhenVulkanReady(page)) {
+    if (!factsReady(kProbeVulkan)) {
         PageFill pending;
         fillVulkanPage(Pelicornm::VulkanInventory(), false, &pending);
         pending.apply(page);
@@ -125,8 +126,11 @@ INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         return result;
     switch (message) {
     case WM_INITDIALOG:
-    case kVulkanReadyMessage:
         fill(page);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (wParam == kProbeVulkan)
+            fill(page);
         return TRUE;
     case WM_COMMAND:
         onCommand(page, LOWORD(wParam), HIWORD(wParam));
@@ -138,7 +142,7 @@ INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 
 void showAdapterVulkanRow(HWND page)
 {
-    const bool pending = notifyWhenVulkanReady(page);
+    const bool pending = !factsReady(kProbeVulkan);
     const std::string text =
         pending ? adapterVulkanText(Pelicornm::VulkanInventory(), false) : adapterVulkanText(vulkanInventory(), true);
     SetDlgItemTextA(page, IDC_ADAPTER_VULKAN, text.c_str());

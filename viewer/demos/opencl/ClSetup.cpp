@@ -146,14 +146,8 @@ cl_program buildProgram(cl_context context, cl_device_id device, const char* sou
     }
     if (ClApi::clBuildProgram(program, 0, nullptr, options, nullptr, nullptr) == CL_SUCCESS)
         return program;
-    if (log) {
-        size_t size = 0;
-        ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
-        std::vector<char> text(size + 1, 0);
-        if (size)
-            ClApi::clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, text.data(), nullptr);
-        *log = text.data();
-    }
+    if (log)
+        *log = clProgramBuildLog(program, device);
     ClApi::clReleaseProgram(program);
     return nullptr;
 }
