@@ -293,14 +293,20 @@ CollectorThread::CollectorThread(MonitorEngine& engine, RecordStore& store, unsi
 
 CollectorThread::~CollectorThread() {
     if (thread_ && stopped_) CloseHandle(thread_);
-    if (wakeEvent_ && stopped_) CloseHandle(wakeEvent_);
 }
+
+namespace {
+// SRWLOCK and CONDITION_VARIABLE are one pointer each, zero when unused.
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*),
+              "the wait's lock and condition are kept as pointers");
+SRWLOCK* lockOf(void*& field) { return reinterpret_cast<SRWLOCK*>(&field); }
+CONDITION_VARIABLE* conditionOf(void*& field) { return reinterpret_cast<CONDITION_VARIABLE*>(&field); }
+}  // namespace
 
 bool CollectorThread::start() {
     if (thread_) return false;
     stop_ = false;
-    wakeEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!wakeEvent_) return false;
+    wakeRequested_ = false;
     thread_ = CreateThread(nullptr, 0, &CollectorThread::threadMain, this, 0, nullptr);
     stopped_ = thread_ == nullptr;
     return thread_ != nullptr;
@@ -324,35 +330,48 @@ void CollectorThread::onPass(const std::vector<MonitorGpuRecord>& records, uint6
 }
 
 void CollectorThread::waitPass(void* self) {
-    // Passes keep their schedule (a pass that took long shortens the wait);
-    // one that fell a whole interval behind starts a new schedule.
     auto* t = static_cast<CollectorThread*>(self);
-    const uint64_t interval = t->passIntervalMs_;
-    const uint64_t now = GetTickCount64();
-    t->nextPassMs_ += interval;
-    if (t->nextPassMs_ + interval < now || t->nextPassMs_ > now + interval) t->nextPassMs_ = now + interval;
-    const DWORD wait = t->nextPassMs_ > now ? static_cast<DWORD>(t->nextPassMs_ - now) : 0;
-    if (WaitForSingleObject(t->wakeEvent_, wait) == WAIT_OBJECT_0 && !t->stop_) {
-        ResetEvent(t->wakeEvent_);
-        t->nextPassMs_ = GetTickCount64();
+    const unsigned interval = t->passIntervalMs_;
+    uint64_t now = GetTickCount64();
+    t->nextPassMs_ = nextTickMs(t->nextPassMs_, now, interval);
+    AcquireSRWLockExclusive(lockOf(t->wakeLock_));
+    // Waits until the pass is due or a wake is asked for; a spurious return
+    // waits again, a timeout is the pass's time (the tick count may lag the
+    // wait's clock by a few milliseconds: no second wait for those).
+    while (!t->wakeRequested_ && !t->stop_ && now < t->nextPassMs_) {
+        if (!SleepConditionVariableSRW(conditionOf(t->wakeCondition_), lockOf(t->wakeLock_),
+                                       static_cast<DWORD>(t->nextPassMs_ - now), 0))
+            break;
+        now = GetTickCount64();
     }
+    const bool woken = t->wakeRequested_;
+    t->wakeRequested_ = false;
+    ReleaseSRWLockExclusive(lockOf(t->wakeLock_));
+    if (woken && !t->stop_) t->nextPassMs_ = GetTickCount64();
+}
+
+void CollectorThread::wake() {
+    AcquireSRWLockExclusive(lockOf(wakeLock_));
+    wakeRequested_ = true;
+    ReleaseSRWLockExclusive(lockOf(wakeLock_));
+    WakeConditionVariable(conditionOf(wakeCondition_));
 }
 
 void CollectorThread::setPassInterval(unsigned intervalMs) {
     passIntervalMs_ = intervalMs;
-    if (wakeEvent_) SetEvent(wakeEvent_);
+    if (thread_) wake();
 }
 
 void CollectorThread::requestPass(void* window, unsigned message) {
     notifyMessage_ = message;
     notifyWindow_ = window;
-    if (wakeEvent_) SetEvent(wakeEvent_);
+    if (thread_) wake();
 }
 
 bool CollectorThread::stopAndWait(unsigned timeoutMs) {
     if (!thread_) return true;
     stop_ = true;
-    if (wakeEvent_) SetEvent(wakeEvent_);
+    wake();
     stopped_ = WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
     return stopped_;
 }

@@ -127,6 +127,8 @@ private:
     static void waitPass(void* self);
     void onPass(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) override;
 
+    void wake();
+
     MonitorEngine& engine_;
     RecordStore& store_;
     std::atomic<unsigned> passIntervalMs_;
@@ -136,7 +138,12 @@ private:
     std::atomic<unsigned> notifyMessage_{0};
     std::atomic<bool> stop_{false};
     void* thread_ = nullptr;
-    void* wakeEvent_ = nullptr;
+    // The wait between passes: a slim lock and a condition variable, which
+    // wait without a kernel object (under Wine without a server round trip,
+    // where an event wait costs one each second).
+    void* wakeLock_ = nullptr;       // SRWLOCK
+    void* wakeCondition_ = nullptr;  // CONDITION_VARIABLE
+    bool wakeRequested_ = false;     // under wakeLock_
     bool stopped_ = true;
 };
 

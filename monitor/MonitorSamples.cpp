@@ -98,4 +98,10 @@ void GpuHistory::push(uint64_t time, const MonitorGpuRecord& r, int gpu) {
     if (count < kHistoryCapacity) ++count;
 }
 
+uint64_t nextTickMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs) {
+    const uint64_t next = scheduledMs + periodMs;
+    if (next + periodMs < nowMs || scheduledMs > nowMs + periodMs) return nowMs + periodMs;
+    return next;
+}
+
 }  // namespace orvane

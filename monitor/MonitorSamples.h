@@ -73,6 +73,13 @@ struct GpuHistory {
 // Decides which passes make a sample: the first one, then each pass at
 // least intervalMs after the last sample, less a tolerance of half a pass
 // (passes are scheduled, so a pass a few milliseconds early still counts).
+// The time of the next tick of a fixed period after the one scheduled at
+// scheduledMs: ticks keep their schedule (a tick handled late shortens the
+// wait to the next, one woken a little early keeps it too); one that fell a
+// whole period behind, or a clock that went back, starts a new schedule from
+// nowMs.
+uint64_t nextTickMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs);
+
 class Cadence {
 public:
     void reset(unsigned intervalMs, unsigned passIntervalMs) {

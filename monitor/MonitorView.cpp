@@ -393,4 +393,71 @@ bool commandLineWantsDetailedView(const std::string& utf8CommandLine) {
 
 const char* modeMenuText(bool detailed) { return detailed ? "Simplified mode" : "Detailed mode"; }
 
+namespace {
+
+bool overlaps(const PixelBox& a, const PixelBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool contains(const PixelBox& outer, const PixelBox& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+void grow(PixelBox& a, const PixelBox& b) {
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+
+PixelBox cut(const PixelBox& a, const PixelBox& client) {
+    return PixelBox{std::max(a.left, client.left), std::max(a.top, client.top), std::min(a.right, client.right),
+                    std::min(a.bottom, client.bottom)};
+}
+
+// Adds box to the areas, merged with every area it overlaps.
+void addArea(std::vector<PixelBox>& areas, PixelBox box) {
+    for (size_t i = 0; i < areas.size();) {
+        if (overlaps(areas[i], box)) {
+            grow(box, areas[i]);
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    areas.push_back(box);
+}
+
+}  // namespace
+
+void planRedraw(const std::vector<PixelBox>& before, const std::vector<PixelBox>& after,
+                const std::vector<bool>& changed, const PixelBox& client, std::vector<PixelBox>& out) {
+    out.clear();
+    const size_t n = std::min({before.size(), after.size(), changed.size()});
+    for (size_t i = 0; i < n; ++i) {
+        if (!changed[i]) continue;
+        for (const PixelBox& b : {before[i], after[i]}) {
+            const PixelBox c = cut(b, client);
+            if (!c.empty()) addArea(out, c);
+        }
+    }
+    // Grow until no item that touches an area reaches out of it.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const PixelBox& item : after) {
+            const PixelBox c = cut(item, client);
+            if (c.empty()) continue;
+            for (const PixelBox& area : out) {
+                if (overlaps(area, c) && !contains(area, c)) {
+                    addArea(out, c);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace orvane

@@ -73,6 +73,25 @@ private:
     int offset_;
 };
 
+// A rectangle in client pixels, right and bottom exclusive.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const PixelBox& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+// What a repaint draws again when some items changed. `before` and `after`
+// are the bounds of the items drawn last time and now (the same count, item
+// by item), `changed` flags the items that differ. Each area is cleared and
+// every item of `after` that touches it is drawn again, so the areas grow
+// until every such item lies wholly inside one area (no clipping needed, no
+// item drawn twice); overlapping areas are merged. Areas are cut to the
+// client box; out is emptied first.
+void planRedraw(const std::vector<PixelBox>& before, const std::vector<PixelBox>& after,
+                const std::vector<bool>& changed, const PixelBox& client, std::vector<PixelBox>& out);
+
 struct ViewState {
     bool detailed = false;
     unsigned elapsedSeconds = 0;

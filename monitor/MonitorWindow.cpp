@@ -26,11 +26,13 @@
 namespace orvane {
 namespace {
 
-constexpr UINT_PTR kRepaintTimer = 1;
+constexpr UINT_PTR kRepaintTimer = 1;  // ticks while a nested message loop runs
 constexpr UINT_PTR kMemoryTimer = 2;
 constexpr UINT_PTR kMemoryDialogTimer = 2;
 constexpr unsigned kCollectorExitWaitMs = 2000;
 constexpr unsigned kClassicPassMs = 1000;
+constexpr unsigned kTickPeriodMs = 1000;
+constexpr unsigned kTickSlackMs = 20;  // a tick this close to its time is not put off
 constexpr UINT kMsgLogFailed = WM_APP + 1;     // the collector could not write the log
 constexpr UINT kMsgPassDone = WM_APP + 2;      // the pass a view change asked for is published
 constexpr UINT kMsgStartLog = WM_APP + 3;      // "/log=FILE": start once the loop runs
@@ -66,9 +68,13 @@ struct MonitorState {
     } fonts[2];  // the system font and the small GUI font, measured once
     HPEN linePens[kHistorySensorCount] = {};  // kept for the life of the window
     DrawList drawn;  // what the back buffer holds
-    std::vector<RECT> drawnBounds;
+    std::vector<PixelBox> drawnBounds;
+    std::vector<bool> changedItems;  // kept between paints, as are the areas
+    std::vector<PixelBox> areas;
     int drawnScroll = 0;
     bool backValid = false;  // false: the next paint redraws everything
+    uint64_t nextTickMs = 0;  // when the next once-a-second tick is due
+    int modalDepth = 0;       // nested message loops (menus, dialogs, size/move) running
 };
 
 using FontBox = MonitorState::FontBox;
@@ -245,38 +251,18 @@ void replaceBackBitmap() {
     g.backBitmap = bitmap;
 }
 
-bool intersects(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+PixelBox boxOf(const RECT& r) { return PixelBox{r.left, r.top, r.right, r.bottom}; }
 
-// Adds r to the areas, merged with any it overlaps.
-void addArea(std::vector<RECT>& areas, RECT r) {
-    for (size_t i = 0; i < areas.size();) {
-        if (intersects(areas[i], r)) {
-            UnionRect(&r, &r, &areas[i]);
-            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    areas.push_back(r);
-}
-
-// The parts of the client area whose items changed since the last paint;
-// false when the whole area has to be drawn again.
-bool changedAreas(const DrawList& now, const std::vector<RECT>& bounds, const RECT& client,
-                  std::vector<RECT>& areas) {
+// The areas of the client area to draw again; false when the whole area
+// has to be drawn again.
+bool changedAreas(const DrawList& now, const std::vector<PixelBox>& bounds, const RECT& client,
+                  std::vector<PixelBox>& areas) {
     if (!g.backValid || now.size() != g.drawn.size() || g.drawnBounds.size() != now.size()) return false;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == g.drawn[i]) continue;
-        for (const RECT& r : {g.drawnBounds[i], bounds[i]}) {
-            RECT clipped;
-            if (IntersectRect(&clipped, &r, &client)) addArea(areas, clipped);
-        }
-    }
+    g.changedItems.assign(now.size(), false);
+    for (size_t i = 0; i < now.size(); ++i) g.changedItems[i] = !(now[i] == g.drawn[i]);
+    planRedraw(g.drawnBounds, bounds, g.changedItems, boxOf(client), areas);
     long pixels = 0;
-    for (const RECT& a : areas) pixels += (a.right - a.left) * (a.bottom - a.top);
+    for (const PixelBox& a : areas) pixels += static_cast<long>(a.right - a.left) * (a.bottom - a.top);
     // Beyond half the window one full drawing is cheaper.
     return pixels * 2 < static_cast<long>(client.right) * client.bottom;
 }
@@ -299,26 +285,38 @@ void paint() {
         g.backValid = false;
     }
     DrawList now = currentView();
-    std::vector<RECT> bounds;
+    std::vector<PixelBox> bounds;
     bounds.reserve(now.size());
-    for (const DrawItem& item : now) bounds.push_back(boundsOf(item));
-    std::vector<RECT> areas;
+    for (const DrawItem& item : now) bounds.push_back(boxOf(boundsOf(item)));
+    std::vector<PixelBox>& areas = g.areas;
     if (changedAreas(now, bounds, client, areas)) {
+        // Every item that touches an area lies wholly inside it: no clipping.
         SetBkMode(g.backDc, TRANSPARENT);
-        RECT all = areas.empty() ? RECT{0, 0, 0, 0} : areas[0];
-        for (const RECT& area : areas) {
-            IntersectClipRect(g.backDc, area.left, area.top, area.right, area.bottom);
-            FillRect(g.backDc, &area, g.backgroundBrush);
+        PixelBox all = areas.empty() ? PixelBox() : areas[0];
+        long pixels = 0;
+        for (const PixelBox& area : areas) {
+            const RECT r{area.left, area.top, area.right, area.bottom};
+            FillRect(g.backDc, &r, g.backgroundBrush);
             for (size_t i = 0; i < now.size(); ++i)
-                if (intersects(bounds[i], area)) drawItem(g.backDc, g.backFont, now[i]);
-            SelectClipRgn(g.backDc, nullptr);
-            UnionRect(&all, &all, &area);
+                if (bounds[i].left < area.right && area.left < bounds[i].right && bounds[i].top < area.bottom &&
+                    area.top < bounds[i].bottom)
+                    drawItem(g.backDc, g.backFont, now[i]);
+            all = PixelBox{std::min(all.left, area.left), std::min(all.top, area.top),
+                           std::max(all.right, area.right), std::max(all.bottom, area.bottom)};
+            pixels += static_cast<long>(area.right - area.left) * (area.bottom - area.top);
         }
         SetTextAlign(g.backDc, TA_LEFT | TA_TOP);
-        // One copy of everything that changed.
-        if (!areas.empty())
+        // To the screen: the areas one by one when they cover much less than
+        // the box around them (lines far apart), else that box in one copy.
+        const long allPixels = static_cast<long>(all.right - all.left) * (all.bottom - all.top);
+        if (pixels * 2 < allPixels) {
+            for (const PixelBox& a : areas)
+                BitBlt(g.windowDc, a.left, a.top, a.right - a.left, a.bottom - a.top, g.backDc, a.left, a.top,
+                       SRCCOPY);
+        } else if (!areas.empty()) {
             BitBlt(g.windowDc, all.left, all.top, all.right - all.left, all.bottom - all.top, g.backDc, all.left,
                    all.top, SRCCOPY);
+        }
     } else {
         FillRect(g.backDc, &client, g.backgroundBrush);
         drawList(g.backDc, g.backFont, now);
@@ -519,6 +517,48 @@ void toggleGraphs() {
     resizeForView(g.graphs ? graphWindowSize(n) : toggledWindowSize(n, g.detailed));
 }
 
+// ------------------------------------------------------------------ the tick
+
+// Once a second: the elapsed time and the values of the last pass are drawn.
+// The program's own message loop waits for the tick with its time-out, which
+// under Wine costs one server request a second where a window timer costs
+// three (the timer's message, an empty look at the queue, the wait). While a
+// nested loop runs (a menu, a dialog, a message box, moving or sizing, the
+// scroll bar) a one-shot window timer keeps the ticks coming.
+void tick() {
+    g.nextTickMs = nextTickMs(g.nextTickMs, GetTickCount64(), kTickPeriodMs);
+    ++g.elapsedSeconds;
+    // A minimised window shows nothing: it is drawn again when restored.
+    if (IsIconic(g.window))
+        g.backValid = false;
+    else
+        paint();
+}
+
+bool tickDue() { return GetTickCount64() + kTickSlackMs >= g.nextTickMs; }
+
+void armModalTimer() {
+    const uint64_t now = GetTickCount64();
+    const UINT delay = g.nextTickMs > now ? static_cast<UINT>(g.nextTickMs - now) : USER_TIMER_MINIMUM;
+    SetTimer(g.window, kRepaintTimer, delay, nullptr);
+}
+
+void beginNestedLoop() {
+    if (g.modalDepth++ == 0 && g.window) armModalTimer();
+}
+
+void endNestedLoop() {
+    if (g.modalDepth > 0 && --g.modalDepth == 0 && g.window) KillTimer(g.window, kRepaintTimer);
+}
+
+// Around a call that may run a nested message loop.
+struct NestedLoop {
+    NestedLoop() { beginNestedLoop(); }
+    ~NestedLoop() { endNestedLoop(); }
+    NestedLoop(const NestedLoop&) = delete;
+    NestedLoop& operator=(const NestedLoop&) = delete;
+};
+
 // ------------------------------------------------------------------ sensor log
 
 unsigned passIntervalFor(unsigned logIntervalMs) { return std::min(logIntervalMs, kClassicPassMs); }
@@ -608,6 +648,7 @@ void onLogFailed() {
 }
 
 void onCommand(HWND window, int command) {
+    const NestedLoop nested;  // dialogs, message boxes and the save dialog
     switch (command) {
     case IDM_ORVANE_EXIT:
         KillTimer(window, kRepaintTimer);
@@ -657,12 +698,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_TIMER:
         if (wParam == kRepaintTimer) {
-            ++g.elapsedSeconds;
-            // A minimised window shows nothing: it is drawn again when restored.
-            if (IsIconic(window))
-                g.backValid = false;
-            else
-                paint();
+            // Only while a nested loop runs; the message loop ticks otherwise.
+            if (g.modalDepth > 0) {
+                if (tickDue()) tick();
+                armModalTimer();
+            } else {
+                KillTimer(window, kRepaintTimer);
+            }
         } else if (wParam == kMemoryTimer) {
             if (g.store->hasRecords() && g.engine->hasNvxGpuMemoryInfo()) {
                 g.memory = memoryCountersFromKB(g.engine->getNvxTotalAvailableMemoryKB(),
@@ -695,12 +737,29 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case kMsgPassDone:
         if (g.store->ready) paint();
         return 0;
-    case kMsgLogFailed:
+    case kMsgLogFailed: {
+        const NestedLoop nested;
         onLogFailed();
         return 0;
-    case kMsgStartLog:
+    }
+    case kMsgStartLog: {
+        const NestedLoop nested;
         startLog(widen(g.options.logPath));
         return 0;
+    }
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        beginNestedLoop();
+        return 0;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+        endNestedLoop();
+        return 0;
+    case WM_SYSCOMMAND: {
+        // The window menu, moving, sizing and the scroll bar track in loops of their own.
+        const NestedLoop nested;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
     case WM_SIZE:
         if (g.backDc) replaceBackBitmap();
         updateScrollPage();
@@ -773,7 +832,7 @@ int runMonitor(void* instance, int showCommand) {
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    SetTimer(window, kRepaintTimer, 1000, nullptr);
+    g.nextTickMs = GetTickCount64() + kTickPeriodMs;
     // The OpenGL memory counters exist or not for the whole run: without
     // them timer 2 would only wake the window for nothing.
     if (g.engine->hasNvxGpuMemoryInfo()) SetTimer(window, kMemoryTimer, 1000, nullptr);
@@ -794,19 +853,37 @@ int runMonitor(void* instance, int showCommand) {
     collector->start();
     if (!g.options.logPath.empty()) PostMessageA(window, kMsgStartLog, 0, 0);
 
+    // The message loop, which also ticks once a second (see tick()). The
+    // queue is emptied before every wait that follows a message (also before
+    // the first: "/log=" has posted one); after a wait that ended for the
+    // tick nothing came in, so it waits again at once.
     MSG msg{};
     int code = 0;
+    bool drain = true;
     for (;;) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            code = static_cast<int>(msg.wParam);
-            break;
+        if (drain) {
+            bool quit = false;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    code = static_cast<int>(msg.wParam);
+                    quit = true;
+                    break;
+                }
+                if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
+                if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (quit) break;
+            // Input that kept the loop busy does not hold the tick back.
+            if (tickDue()) tick();
         }
-        if (got < 0) break;
-        if (accelerators && TranslateAcceleratorA(window, accelerators, &msg)) continue;
-        if (g.memoryDialog && IsDialogMessageA(g.memoryDialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        const uint64_t now = GetTickCount64();
+        const DWORD wait = g.nextTickMs > now ? static_cast<DWORD>(g.nextTickMs - now) : 0;
+        const DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        drain = woken != WAIT_TIMEOUT;
+        if (woken == WAIT_TIMEOUT) tick();
+        if (woken == WAIT_FAILED) Sleep(wait);  // never a busy loop
     }
 
     if (g.memoryDialog) {

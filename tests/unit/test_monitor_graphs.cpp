@@ -218,6 +218,20 @@ TEST(MonitorGraphView, SizesAndScrolling) {
     delete h;
 }
 
+TEST(MonitorSampling, TicksKeepTheirScheduleUnlessAWholePeriodBehind) {
+    const struct {
+        uint64_t scheduled, now, expected;
+    } kCases[] = {
+        {10000, 10000, 11000},  // on time
+        {10000, 10030, 11000},  // handled late: the next keeps its time
+        {10000, 9990, 11000},   // woken a little early
+        {10000, 10999, 11000},  // nearly a period late: still the schedule
+        {10000, 12500, 13500},  // over a whole period behind: a new schedule
+        {10000, 5000, 6000},    // the clock went back: a new schedule
+    };
+    for (const auto& c : kCases) EXPECT_EQ(nextTickMs(c.scheduled, c.now, 1000), c.expected) << c.now;
+}
+
 TEST(MonitorSampling, CadenceAndHistoryOneSampleASecond) {
     const struct {
         unsigned interval, pass;

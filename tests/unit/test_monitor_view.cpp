@@ -807,4 +807,51 @@ TEST(MonitorLinks, RedirectPagesOfTheMenuAndTheAboutBox) {
     EXPECT_STREQ(findLink(32782, false)->text, "Quarvel");
 }
 
+// Lines 16 pixels high on a 300x200 client area; a repaint clears each area
+// and draws again every item touching it, without clipping.
+TEST(MonitorRedrawPlan, AreasHoldEveryItemTheyTouch) {
+    const PixelBox client{0, 0, 300, 200};
+    const struct {
+        const char* what;
+        std::vector<PixelBox> before, after;
+        std::vector<bool> changed;
+        std::vector<PixelBox> expected;
+    } kCases[] = {
+        {"nothing changed", {{10, 10, 100, 26}}, {{10, 10, 100, 26}}, {false}, {}},
+        {"one line grew", {{10, 10, 100, 26}, {10, 40, 90, 56}}, {{10, 10, 120, 26}, {10, 40, 90, 56}},
+         {true, false}, {{10, 10, 120, 26}}},
+        {"two lines apart stay two areas", {{10, 10, 100, 26}, {10, 100, 90, 116}},
+         {{10, 10, 100, 26}, {10, 100, 95, 116}}, {true, true}, {{10, 10, 100, 26}, {10, 100, 95, 116}}},
+        // The next line overlaps the changed one by a pixel: the area takes it whole.
+        {"an overlapping neighbour is taken whole", {{10, 10, 100, 26}, {10, 25, 200, 41}},
+         {{10, 10, 100, 26}, {10, 25, 200, 41}}, {true, false}, {{10, 10, 200, 41}}},
+        // ... and the neighbour's neighbour too, but not a line further away.
+        {"growth goes on until nothing reaches out",
+         {{10, 10, 100, 26}, {10, 25, 200, 41}, {150, 40, 250, 56}, {10, 80, 60, 96}},
+         {{10, 10, 100, 26}, {10, 25, 200, 41}, {150, 40, 250, 56}, {10, 80, 60, 96}},
+         {true, false, false, false}, {{10, 10, 250, 56}}},
+        {"an item that moved clears where it was", {{10, 10, 100, 26}}, {{10, 60, 100, 76}}, {true},
+         {{10, 10, 100, 26}, {10, 60, 100, 76}}},
+        {"cut to the client area", {{250, 190, 400, 206}}, {{250, 190, 420, 206}}, {true}, {{250, 190, 300, 200}}},
+        {"wholly outside: nothing", {{10, 300, 100, 316}}, {{10, 320, 100, 336}}, {true}, {}},
+    };
+    std::vector<PixelBox> areas{{1, 2, 3, 4}};  // emptied first
+    for (const auto& c : kCases) {
+        planRedraw(c.before, c.after, c.changed, client, areas);
+        EXPECT_EQ(areas, c.expected) << c.what;
+        // Whatever touches an area lies inside it, and areas never overlap.
+        for (const PixelBox& a : areas) {
+            for (const PixelBox& item : c.after) {
+                const bool touches = item.left < a.right && a.left < item.right && item.top < a.bottom &&
+                                     a.top < item.bottom;
+                if (touches && item.right <= client.right && item.bottom <= client.bottom) {
+                    EXPECT_TRUE(item.left >= a.left && item.top >= a.top && item.right <= a.right &&
+                                item.bottom <= a.bottom)
+                        << c.what;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
