@@ -121,6 +121,8 @@ rm -f "$work/bench_result.csv"
 drive window "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/bench_log_results /demo_win_width=320 /demo_win_height=320\"
 wait-window as=main title-contains=Brindlo timeout=60000
+# the start-up facts fill the pages during the first second: real input waits for them
+sleep ms=2000
 focus
 click-at x=60 y=448 via=input
 sleep ms=400

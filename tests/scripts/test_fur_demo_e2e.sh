@@ -48,6 +48,8 @@ PY
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
 wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
+# the start-up facts fill the pages during the first second: real input waits for them
+sleep ms=2000
 click-at x=40 y=448
 keys seq=\"down down down enter\"
 sleep ms=300

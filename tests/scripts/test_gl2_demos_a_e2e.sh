@@ -64,8 +64,10 @@ close win=demo
 wait-gone win=demo timeout=60000"
 }
 drive window "start exe=$work/app/quarvel.exe cwd=$work/cwd
-wait-window title-contains=Quarvel timeout=60000 as=main
+wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
+# the start-up facts fill the pages during the first second: real input waits for them
+sleep ms=2000
 $(start_from_combo "home down down down down down" gi)
 $(start_from_combo "home down down down down" hdr)
 use win=main

@@ -115,8 +115,10 @@ check_pictures "$work/checks"
 
 # 2. From the main window: the toon demo (GL 9).
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
-wait-window title-contains=Quarvel timeout=60000 as=main
+wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
+# the start-up facts fill the pages during the first second: real input waits for them
+sleep ms=2000
 click-at x=40 y=448
 keys seq=\"down down down down down down down down down enter\"
 sleep ms=300
