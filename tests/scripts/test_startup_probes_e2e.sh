@@ -21,7 +21,7 @@ cp "$PROFILES/mixed.ini" "$work/mixed.ini"
 # loads, clocks, voltage) and the attributes of the export that do (the
 # CPU speed is measured anew, the clocks are live).
 LIVE_FIELDS='^page 130 (1012|1013|1014|1015|1016|1129|1137|1138|1139) '
-LIVE_ATTRIBUTES='core_speed_mhz|clock_[a-z]+_level[0-9]+|temperature.*|fan.*|.*load.*'
+LIVE_ATTRIBUTES='core_speed_mhz|clock_[a-z]+_level[0-9]+|.*temperature.*|fan.*|.*load.*'
 
 # viewer MACHINE MODE DUMP ARGS...: quarvel.exe on MACHINE ("wine": this
 # machine's own adapter); MODE "sync" ends every probe before the window;
@@ -42,10 +42,10 @@ for machine in nvidia amd mixed wine; do
         viewer "$machine" "$mode" "$dump" ||
             fail "$machine ($mode): the viewer did not end by itself with 0 once its pages were final"
         [ -s "$dump" ] || fail "$machine ($mode): no page dump"
-        grep -Ev "$LIVE_FIELDS" "$dump" > "$dump.fixed"
+        grep -aEv "$LIVE_FIELDS" "$dump" > "$dump.fixed"
     done
-    grep -q '^page 130 1001 Edit: .' "$work/$machine-lazy.txt" || fail "$machine: no renderer on the GPU page"
-    ! grep -q ': \.\.\.$' "$work/$machine-lazy.txt" || fail "$machine: a field still reads ... once final"
+    grep -aq '^page 130 1001 Edit: .' "$work/$machine-lazy.txt" || fail "$machine: no renderer on the GPU page"
+    ! grep -aq ': \.\.\.$' "$work/$machine-lazy.txt" || fail "$machine: a field still reads ... once final"
     diff "$work/$machine-sync.txt.fixed" "$work/$machine-lazy.txt.fixed" ||
         fail "$machine: the pages filled as the probes end differ from the pages of a start that waited"
 done
