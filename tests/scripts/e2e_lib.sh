@@ -9,7 +9,7 @@
 #   work      a scratch folder, removed on exit
 # exports WINEPATH (the stand-in runtimes, unless already set) and leaves no
 # simulation profile set. Helpers: fail, need_files, winepath_of, on_exit,
-# drive, check, value.
+# drive, check, value; FACTS_FINAL (driver steps).
 BUILD=$(cd "${1:?usage: $(basename "$0") BUILD_DIR}" && pwd)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BIN=${QUARVEL_BIN:-$BUILD/bin}
@@ -70,6 +70,13 @@ drive() {
     fi
     return 0
 }
+# Driver steps, on the viewer's main window, that wait until the start-up
+# probes have filled the GPU page's OpenGL, OpenCL, CUDA and Vulkan rows: the
+# window appears before they end.
+FACTS_FINAL="wait-text id=1035 not=... timeout=30000
+wait-text id=1038 not=... timeout=30000
+wait-text id=1040 not=... timeout=30000
+wait-text id=1342 not=... timeout=30000"
 # check NAME KEY VALUE: the run NAME's output has the line KEY=VALUE.
 check() { grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }; }
 # value NAME KEY: the first value of KEY in the run NAME's output.

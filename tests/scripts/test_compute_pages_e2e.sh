@@ -37,7 +37,8 @@ check_first() {
 # end-to-end run clicks them): CUDA is the third, OpenCL the fourth.
 CUDA_TAB="click-at x=140 y=14 via=post"
 OPENCL_TAB="click-at x=195 y=14 via=post"
-START="wait-window as=main title-contains=Brindlo timeout=60000"
+START="wait-window as=main title-contains=Brindlo timeout=60000
+$FACTS_FINAL"
 QUIT="use win=main
 click id=1
 wait-exit expect=0"

@@ -121,12 +121,12 @@ rm -f "$work/bench_result.csv"
 drive window "
 start exe=$BIN/quarvel.exe cwd=$work args=\"/bench_log_results /demo_win_width=320 /demo_win_height=320\"
 wait-window as=main title-contains=Brindlo timeout=60000
-# the start-up facts fill the pages during the first second: real input waits for them
-sleep ms=2000
+# real clicks and keys wait until the start-up facts have filled the pages
+$FACTS_FINAL
 focus
 click-at x=60 y=448 via=input
 sleep ms=400
-keys seq=\"down enter\" via=input
+keys seq=\"down tab\" via=input
 sleep ms=300
 text id=1135 key=gl_selected
 click id=1111
@@ -147,7 +147,7 @@ use win=main
 focus
 click-at x=60 y=448 via=input
 sleep ms=400
-keys seq=\"down enter\" via=input
+keys seq=\"down tab\" via=input
 sleep ms=300
 text id=1135 key=gl_selected2
 click id=1111

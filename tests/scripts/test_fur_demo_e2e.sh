@@ -48,10 +48,10 @@ PY
 drive window "start exe=$BIN/quarvel.exe cwd=$work/cwd
 wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
-# the start-up facts fill the pages during the first second: real input waits for them
-sleep ms=2000
+# real clicks and keys wait until the start-up facts have filled the pages
+$FACTS_FINAL
 click-at x=40 y=448
-keys seq=\"down down down enter\"
+keys seq=\"down down down tab\"
 sleep ms=300
 click id=1111
 wait-dialog timeout=20000 as=options

@@ -52,7 +52,7 @@ cp -r "$BIN/media" "$work/app/"
 start_from_combo() {  # start_from_combo DOWNS SHOT
     printf '%s\n' "use win=main
 click-at x=40 y=448
-keys seq=\"$1 enter\"
+keys seq=\"$1 tab\"
 sleep ms=300
 click id=1111
 wait-dialog timeout=20000 as=options
@@ -66,8 +66,8 @@ wait-gone win=demo timeout=60000"
 drive window "start exe=$work/app/quarvel.exe cwd=$work/cwd
 wait-window title-contains=Brindlo timeout=60000 as=main
 wait-idle
-# the start-up facts fill the pages during the first second: real input waits for them
-sleep ms=2000
+# real clicks and keys wait until the start-up facts have filled the pages
+$FACTS_FINAL
 $(start_from_combo "home down down down down down" gi)
 $(start_from_combo "home down down down down" hdr)
 use win=main

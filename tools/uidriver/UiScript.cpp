@@ -33,6 +33,7 @@ std::vector<StepSpec> buildSpecs() {
         {"client-size", "", "win" + checks, "client area size WxH"},
         {"window-rect", "", "win" + checks, "window rectangle left,top,right,bottom"},
         {"text", "id", "win" + checks, "text of a control by id (WM_GETTEXT)"},
+        {"wait-text", "id not", "win timeout key", "wait until a control reads something else than not="},
         {"enabled", "id", "win" + checks, "whether a control is enabled: 1 or 0"},
         {"statics", "", "win sep" + checks, "texts of every static control, joined by sep (default \" | \")"},
         {"items", "id", "win sep" + checks, "items of a list box or combo box"},

@@ -535,6 +535,7 @@ private:
     bool doWatchChanges(const Step& s, std::string& err);
     bool doWaitChange(const Step& s, std::string& err);
     bool doScreenshot(const Step& s, std::string& err);
+    bool doWaitText(const Step& s, std::string& err);
     bool runCapture(const Step& s, std::string& err);
     bool runOther(const Step& s, std::string& err);
 
@@ -809,6 +810,38 @@ bool Driver::doText(const Step& s, std::string& err) {
     std::string key = "text." + std::to_string(id);
     emit(s, key.c_str(), text);
     return checkExpectations(s, text, err);
+}
+
+// Waits until the control exists and its text is no longer `not=` (a field
+// that a program fills in later, e.g. "...").
+bool Driver::doWaitText(const Step& s, std::string& err) {
+    HWND h = nullptr;
+    long long id = 0, timeout = 0;
+    if (!target(s, h, err) || !intArg(s, "id", 0, id, err) || !timeoutArg(s, timeout, err)) return false;
+    if (!s.has("not")) {
+        err = "wait-text wants not=TEXT";
+        return false;
+    }
+    const std::string unwanted = s.get("not");
+    const ULONGLONG start = GetTickCount64();
+    std::string text;
+    for (;;) {
+        HWND c = findControl(h, static_cast<int>(id));
+        if (c && windowText(c, text) && text != unwanted) break;
+        if (!IsWindow(h)) {
+            err = "the window " + hexHandle(h) + " no longer exists";
+            return false;
+        }
+        if (GetTickCount64() - start >= static_cast<ULONGLONG>(timeout)) {
+            err = "control " + std::to_string(id) + (c ? " still reads \"" + unwanted + "\"" : " did not appear") +
+                  " after " + std::to_string(timeout) + " ms";
+            return false;
+        }
+        Sleep(kPollMs);
+    }
+    std::string key = "waited_text." + std::to_string(id);
+    emit(s, key.c_str(), text);
+    return true;
 }
 
 bool Driver::doStatics(const Step& s, std::string& err) {
@@ -1363,6 +1396,7 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "list-windows") return doListWindows(s, err);
     if (n == "controls") return doControls(s, err);
     if (n == "text") return doText(s, err);
+    if (n == "wait-text") return doWaitText(s, err);
     if (n == "enabled") {
         long long id = 0;
         if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
