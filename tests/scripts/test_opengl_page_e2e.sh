@@ -34,7 +34,8 @@ INFO_TITLE="Quarvel OpenGL Extension"
 # 1. The page and the list window in both modes; the program stays running.
 cat > "$work/one.script" <<EOF
 start exe=$BIN/quarvel.exe cwd=$BIN
-wait-window as=main title-contains=Quarvel timeout=60000
+wait-window as=main title-contains=Brindlo timeout=60000
+$FACTS_FINAL
 # the "OpenGL" tab
 click-at x=90 y=12
 sleep ms=700

@@ -74,6 +74,7 @@ attach title-contains=Brindlo"
     cat > "$work/$machine.script" <<SCRIPT
 start exe=$BIN/quarvel.exe cwd=$BIN $env_step
 wait-window as=main title-contains=Brindlo timeout=60000
+$FACTS_FINAL
 sleep ms=1200
 controls visible=1 key=gpu_first
 checked id=1151

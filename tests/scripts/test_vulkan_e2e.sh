@@ -50,6 +50,7 @@ click id=1
 wait-gone'
     drive "page$s" "start exe=$BIN/quarvel.exe cwd=$BIN
 wait-window as=main title-contains=Brindlo timeout=60000
+$FACTS_FINAL
 sleep ms=800
 text id=1342
 click-at x=250 y=14 via=post
