@@ -663,6 +663,17 @@ const char* logoPixelSource(int glslVersion)
     return kLogoSources[logoSet(glslVersion)][1];
 }
 
+void drawTexturedQuad(GpuProgram& program, MeshBuffers& quad)
+{
+    if (program.use()) {
+        DrawOptions options;
+        options.useTexCoords = true;
+        quad.draw(options);
+        program.unuse();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool setUpTexturedQuad(GpuProgram& program, MeshBuffers& quad)
 {
     if (!program.use())
@@ -705,13 +716,7 @@ void CornerLogo::draw(int windowWidth)
     if (gl.glActiveTexture)
         gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, image.texture);
-    if (program.use()) {
-        DrawOptions options;
-        options.useTexCoords = true;
-        quad.draw(options);
-        program.unuse();
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawTexturedQuad(program, quad);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -224,6 +224,9 @@ const char* logoPixelSource(int glslVersion);
 // (setOrtho (0, 1, 0, 1, -1, 1), "colorMap" on unit 0) and makes quad for it;
 // false when the program cannot be used.
 bool setUpTexturedQuad(GpuProgram& program, MeshBuffers& quad);
+// Draws that quad with the program and the texture bound to unit 0, then
+// unbinds the texture.
+void drawTexturedQuad(GpuProgram& program, MeshBuffers& quad);
 
 class CornerLogo {
 public:

@@ -104,13 +104,7 @@ void clDrawFullWindowQuad(GpuProgram& program, MeshBuffers& quad, int width, int
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    if (program.use()) {
-        DrawOptions options;
-        options.useTexCoords = true;
-        quad.draw(options);
-        program.unuse();
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawTexturedQuad(program, quad);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
