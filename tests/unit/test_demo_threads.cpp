@@ -30,12 +30,17 @@
 #include "demos/gl2/Gl2DemoFacts.h"
 #include "demos/gl2/ToonDemo.h"
 #include "demos/gl34/Gl34Demos.h"
+#include "demos/gl34/Gl34Scene.h"
 #include "nuvra/Nuvra.h"
 #include "inventory/ClInventory.h"
 
 using namespace quarvel;
 
 namespace {
+
+// Progress unbuffered: a run stopped by its time-out still shows the test
+// that was running.
+const int g_unbufferedOutput = setvbuf(stdout, nullptr, _IONBF, 0);
 
 // The demo window from an in-memory template (the test program carries no
 // resources): a captioned popup without controls on demoWindowProc.
@@ -474,6 +479,40 @@ TEST_F(DemoThreads, TwoRawDemosRunSideBySide)
     std::string both = lines[1] + "|" + lines[2];
     EXPECT_NE(both.find(",GL3_IlluminatedTorus,"), std::string::npos);
     EXPECT_NE(both.find(",GL3_TriangleOfDeath,"), std::string::npos);
+}
+
+// Two demos' frames never overlap: a raw OpenGL demo whose frame stays a few
+// milliseconds in its drawing and counts the frames it found another demo
+// drawing at the same time. (Two threads drawing at once can stop both for
+// good inside Mesa's llvmpipe under Wine.)
+std::atomic<int> g_drawing{0};
+std::atomic<int> g_overlaps{0};
+std::atomic<int> g_probeFrames{0};
+void overlapProbeDemo(DemoSlot& slot)
+{
+    Gl34Scene scene;
+    if (!gl34OpenGl31(slot, scene) || !gl34AddLogo(slot, scene, demoShaderVersion(scene.major, scene.minor), false))
+        return;
+    static const Gl34Demo kProbe = {"GL3_Probe", "Probe", false, {0, 0, 0}};
+    gl34Run(slot, scene, kProbe, [](float) {
+        if (++g_drawing > 1)
+            ++g_overlaps;
+        Sleep(4);
+        ++g_probeFrames;
+        --g_drawing;
+    });
+}
+
+TEST_F(DemoThreads, TwoDemosNeverDrawAtTheSameTime)
+{
+    demoSettings().benchDurationMs = 1500;
+    HWND a = nullptr, b = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(2), 1, overlapProbeDemo, &a, false));
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(3), 2, overlapProbeDemo, &b, false));
+    ASSERT_TRUE(pumpUntil([] { return slotEnded(*demoSlot(2)) && slotEnded(*demoSlot(3)); }, 30000));
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_GT(g_probeFrames.load(), 40);  // both ran for 1.5 s at up to 250 frames a second
+    EXPECT_EQ(g_overlaps.load(), 0);
 }
 
 // ---------------------------------------------------------------- GL window
