@@ -168,7 +168,6 @@ void shutdownViewer(Pelicor* engine, int exitCode)
         nuvra->shutdown(nullptr);
         LeaveCriticalSection(demoLock());
     }
-    deleteDemoLock();
     releaseCudaInventory();
     releaseVulkanInventory();
 }

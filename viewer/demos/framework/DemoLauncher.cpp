@@ -24,7 +24,6 @@ namespace quarvel {
 namespace {
 DemoSlot g_slots[kDemoSlotCount];
 CRITICAL_SECTION g_demoLock;
-bool g_demoLockCreated = false;
 } // namespace
 
 DemoMousePos demoMousePos;
@@ -45,25 +44,19 @@ DemoSlot* demoSlot(int number)
 
 CRITICAL_SECTION* demoLock()
 {
-    return &g_demoLock;
+    // Never deleted: a demo thread that outlived the shutdown wait may still
+    // enter it.
+    static CRITICAL_SECTION* const lock = [] {
+        InitializeCriticalSection(&g_demoLock);
+        return &g_demoLock;
+    }();
+    return lock;
 }
 
 void createDemoLock()
 {
-    if (!g_demoLockCreated) {
-        InitializeCriticalSection(&g_demoLock);
-        g_demoLockCreated = true;
-    }
+    demoLock();
     spreadCounter = 0;
-}
-
-void deleteDemoLock()
-{
-    // A demo thread that outlived the shutdown wait may still enter it.
-    if (g_demoLockCreated && !demoThreadsRunning()) {
-        DeleteCriticalSection(&g_demoLock);
-        g_demoLockCreated = false;
-    }
 }
 
 // ---------------------------------------------------------------- pure rules

@@ -28,11 +28,9 @@ constexpr DWORD kDemoShutdownWaitMs = 5000;
 // True while some demo thread has not ended.
 bool demoThreadsRunning();
 
-// The process-wide critical section of the 3D-engine demos, created at
-// start-up and deleted at exit (deletion is skipped while a demo thread
-// still runs).
+// The demos' process-wide lock made at start-up (see demoLock), and the
+// CPU spreading counter set back.
 void createDemoLock();
-void deleteDemoLock();
 
 // The generic launcher of every OpenGL demo: false when the slot is busy
 // (its previous thread has not ended), the routine or outWindow is missing,

@@ -84,8 +84,45 @@ struct DemoMousePos {
 };
 extern DemoMousePos demoMousePos;
 
-// The 3D-engine demos' process-wide lock and their CPU spreading counter.
+// The demos' process-wide lock (made on first use, kept for the process
+// lifetime) and the 3D-engine demos' CPU spreading counter.
+//
+// Every demo draws under the lock: each frame (drawing and present), the
+// making and release of its context, and the rest of its set-up and release
+// for the OpenGL demos. OpenGL contexts of several threads drawing at once
+// are allowed, but Mesa's llvmpipe under Wine can then stop two demo threads
+// for good inside their draw calls (both waiting on a driver lock one of
+// them already holds). The lock is recursive; nothing that waits for another
+// thread (a message box, a caption, a close request) runs under it.
 CRITICAL_SECTION* demoLock();
 extern int spreadCounter;
+
+// Holds demoLock for a scope; leave() ends it early, enter() takes it again.
+class DemoLockGuard {
+public:
+    explicit DemoLockGuard(bool take = true)
+    {
+        if (take)
+            enter();
+    }
+    ~DemoLockGuard() { leave(); }
+    DemoLockGuard(const DemoLockGuard&) = delete;
+    DemoLockGuard& operator=(const DemoLockGuard&) = delete;
+    void enter()
+    {
+        if (!held_)
+            EnterCriticalSection(demoLock());
+        held_ = true;
+    }
+    void leave()
+    {
+        if (held_)
+            LeaveCriticalSection(demoLock());
+        held_ = false;
+    }
+
+private:
+    bool held_ = false;
+};
 
 } // namespace quarvel

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DemoSlot.h"
 #include "GlHelpers.h"
 
 namespace quarvel {
@@ -172,6 +173,7 @@ int contextLadder(int major, int minor, ContextAttempt* out, int capacity)
 
 bool GlWindow::create(HWND target, int w, int h, int samples, GlContextVersion code)
 {
+    DemoLockGuard lock;
     width = w;
     height = h;
     versionCode = code;
@@ -278,6 +280,7 @@ void GlWindow::present()
 
 void GlWindow::release()
 {
+    DemoLockGuard lock;
     if (context || current)
         wglMakeCurrent(nullptr, nullptr);
     if (context)

@@ -17,20 +17,6 @@ namespace quarvel {
 
 namespace {
 thread_local uint32_t t_randomState = 1;
-
-class DemoLockGuard {
-public:
-    DemoLockGuard() : lock_(demoLock()) { if (lock_) EnterCriticalSection(lock_); }
-    ~DemoLockGuard() { leave(); }
-    void leave()
-    {
-        if (lock_) LeaveCriticalSection(lock_);
-        lock_ = nullptr;
-    }
-
-private:
-    CRITICAL_SECTION* lock_;
-};
 }  // namespace
 
 bool Gl2Error::set(const char* format, ...)

@@ -1,6 +1,7 @@
 #include "Gl34Scene.h"
 
 #include <cstring>
+#include <string>
 
 #include "MessageBoxes.h"
 #include "ViewerSettings.h"
@@ -23,6 +24,7 @@ bool gl34Open(DemoSlot& slot, Gl34Scene& scene, GlContextVersion version, const 
     if (!demoOpenContext(slot, scene.window, version, creationMessage, versionOk, versionMessage, &scene.major,
                          &scene.minor))
         return false;
+    scene.setUpLock.enter();
     scene.vertexArray = bindDefaultVertexArray();
     return true;
 }
@@ -47,9 +49,12 @@ bool gl34BuildProgram(DemoSlot& slot, Gl34Scene& scene, const char* vertex, cons
 
 bool gl34Fail(DemoSlot& slot, Gl34Scene& scene, const char* format, const char* log)
 {
-    showError(format, log);
+    // The log belongs to a program released below.
+    std::string text = log ? log : "";
     scene.release();
     scene.window.release();
+    scene.setUpLock.leave();
+    showError(format, text.c_str());
     demoCloseWindows(slot, false);
     return false;
 }
@@ -74,18 +79,22 @@ Mat4 gl34Projection(const DemoSlot& slot)
 void gl34Run(DemoSlot& slot, Gl34Scene& scene, const Gl34Demo& demo, const std::function<void(float)>& draw)
 {
     const float* clear = demo.clear;
+    scene.setUpLock.leave();  // from here on, frame by frame
     demoLoopStart(slot);
     uint32_t deltaMs = 0;
     while (demoFrameBegin(slot, &deltaMs)) {
-        scene.window.makeCurrent();
-        glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-        glClearColor(clear[0], clear[1], clear[2], 1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw(static_cast<float>(deltaMs) * 0.001f);
-        scene.logo.draw(slot.viewportWidth);
-        scene.window.present();
+        {
+            DemoLockGuard frameLock;
+            scene.window.makeCurrent();
+            glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
+            glClearColor(clear[0], clear[1], clear[2], 1.0f);
+            glEnable(GL_DEPTH_TEST);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            draw(static_cast<float>(deltaMs) * 0.001f);
+            scene.logo.draw(slot.viewportWidth);
+            scene.window.present();
+        }
         if (demoFrameEnd(slot)) {
             const int fps = static_cast<int>(slot.stats.currentFps), thread = static_cast<int>(slot.threadId);
             if (demo.fpsFirst)
@@ -98,9 +107,12 @@ void gl34Run(DemoSlot& slot, Gl34Scene& scene, const Gl34Demo& demo, const std::
         demoFrameSleep();
     }
     demoEndRun(slot, demo.testName);
-    scene.release();
-    slot.finished = 1;
-    scene.window.release();
+    {
+        DemoLockGuard releaseLock;
+        scene.release();
+        slot.finished = 1;
+        scene.window.release();
+    }
     demoCloseWindows(slot, true);
 }
 

@@ -18,6 +18,8 @@ struct Gl34Scene {
     MeshBuffers mesh;
     GLuint vertexArray = 0;
     int major = 0, minor = 0;
+    // The demo lock, held from the opened context to the frame loop.
+    DemoLockGuard setUpLock{false};
 
     // The logo, program, mesh and vertex array (the window stays).
     void release();
@@ -25,7 +27,8 @@ struct Gl34Scene {
 
 // The demo's context (demoOpenContext with its messages), its real version
 // in major and minor, and the default vertex array bound; false when the
-// demo ends here (already closed).
+// demo ends here (already closed). On success the demo lock is held for the
+// rest of the set-up (gl34Fail and gl34Run let it go).
 bool gl34Open(DemoSlot& slot, Gl34Scene& scene, GlContextVersion version, const char* creationMessage,
               bool (*versionOk)(int major, int minor), const char* versionMessage);
 // gl34Open for the OpenGL 3 demos: a 3.2 request, at least 3.1 accepted.
@@ -33,7 +36,7 @@ bool gl34OpenGl31(DemoSlot& slot, Gl34Scene& scene);
 // The program from a vertex and a pixel stage, in use; a failure goes
 // through gl34Fail with the failing step's message.
 bool gl34BuildProgram(DemoSlot& slot, Gl34Scene& scene, const char* vertex, const char* pixel);
-// A set-up failure: the box `format` with the log, everything released and
+// A set-up failure: everything released, the box `format` with the log and
 // the window closed (no application close). Returns false.
 bool gl34Fail(DemoSlot& slot, Gl34Scene& scene, const char* format, const char* log);
 // The corner logo (a failure goes through gl34Fail), then filled polygons

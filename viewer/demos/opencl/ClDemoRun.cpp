@@ -76,8 +76,6 @@ ClWorkSize ClDemoRun::workSize2D(size_t width, size_t height)
 
 void ClDemoRun::endFrame(const char* sceneName)
 {
-    logo.draw(slot.viewportWidth);
-    glWindow.present();
     if (demoFrameEnd(slot))
         demoSetCaption(slot, "%s - OpenGL %d.%d - OpenCL %s - %s - FPS=%d", kProductName, major, minor, deviceName(),
                        sceneName, static_cast<int>(slot.stats.currentFps));
@@ -87,9 +85,12 @@ void ClDemoRun::endFrame(const char* sceneName)
 void ClDemoRun::finish(const char* testName)
 {
     demoEndRun(slot, testName);
-    release();
-    slot.finished = 1;
-    glWindow.release();
+    {
+        DemoLockGuard releaseLock;
+        release();
+        slot.finished = 1;
+        glWindow.release();
+    }
     demoCloseWindows(slot, true);
 }
 

@@ -46,9 +46,10 @@ public:
     ClWorkSize workSize1D(size_t count);
     ClWorkSize workSize2D(size_t width, size_t height);
 
-    // The frame loop: each frame makes the context current and sets the
-    // viewport over the window, calls frame(deltaMs) for the demo's own work,
-    // draws the corner logo, presents and keeps the statistics and the caption
+    // The frame loop: each frame, under the demo lock, makes the context
+    // current and sets the viewport over the window, calls frame(deltaMs) for
+    // the demo's own work, draws the corner logo and presents; then keeps the
+    // statistics and the caption
     // "<product> - OpenGL <major>.<minor> - OpenCL GPU|CPU - <sceneName> - FPS=<n>".
     template <typename Frame>
     void loop(const char* sceneName, Frame&& frame)
@@ -56,9 +57,14 @@ public:
         demoLoopStart(slot);
         uint32_t deltaMs = 0;
         while (demoFrameBegin(slot, &deltaMs)) {
-            glWindow.makeCurrent();
-            glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
-            frame(deltaMs);
+            {
+                DemoLockGuard frameLock;
+                glWindow.makeCurrent();
+                glViewport(0, 0, slot.viewportWidth, slot.viewportHeight);
+                frame(deltaMs);
+                logo.draw(slot.viewportWidth);
+                glWindow.present();
+            }
             endFrame(sceneName);
         }
     }
