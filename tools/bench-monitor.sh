@@ -5,15 +5,16 @@
 #
 #   tools/bench-monitor.sh [-b BUILD_DIR] [--seconds N] [--warmup N] [--runs N]
 #                          [--profile FILE|none] [--program EXE] [--args TEXT] [--no-build]
-#                          [--log] [--before EXE]
+#                          [--log] [--before EXE] [--floor]
 #
 # Every run does the same: in one Wine session of its own (a private prefix
 # BUILD_DIR/bench-wineprefix, its own wineserver and Xvfb) it starts the
 # baseline window, waits the warm-up (default 10 s), measures for --seconds
 # (default 60), stops it; then the same for the monitor. Measured are the
-# utime + stime (/proc/PID/stat) of the Linux process that runs the exe and,
-# over the same period, the CPU time of the session's wineserver, which
-# serves that process's window and synchronisation calls. Both are reported,
+# CPU time of the Linux process that runs the exe and, over the same period,
+# that of the session's wineserver, which serves that process's window and
+# synchronisation calls (the scheduler's run time of each thread, exact to
+# the nanosecond). Both are reported,
 # and their sum. With --runs N (default 1) each figure is the median of N
 # runs.
 #
@@ -28,7 +29,10 @@
 # log every second ("/log=FILE" into a scratch folder; the rows written are
 # counted). --before EXE measures an older build the same way (without the
 # log), so a change is seen side by side with what it replaces. Each case is
-# reported against the idle window.
+# reported against the idle window. --floor measures, as one more case, the
+# idle window woken once a second to redraw one line of text ("/tick"): the
+# least any once-a-second view costs under this Wine, against which the
+# program's overhead can be judged.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/x86_64
@@ -41,6 +45,7 @@ ARGS=""
 BUILD_FIRST=1
 WITH_LOG=0
 BEFORE=""
+WITH_FLOOR=0
 usage() {
     sed -n '6,8p' "$0" | sed 's/^# *//; 1s/^/usage: /' >&2
     exit 2
@@ -57,6 +62,7 @@ while [ $# -gt 0 ]; do
     --no-build) BUILD_FIRST=0; shift ;;
     --log) WITH_LOG=1; shift ;;
     --before) [ $# -ge 2 ] || usage; BEFORE=$2; shift 2 ;;
+    --floor) WITH_FLOOR=1; shift ;;
     -h|--help) usage ;;
     *) echo "bench-monitor: unknown option $1" >&2; usage ;;
     esac
@@ -140,15 +146,15 @@ done
 XVFB_PID=""
 [ -f "$PREFIX/.xvfb" ] && read -r _ XVFB_PID < "$PREFIX/.xvfb"
 
-CLK_TCK=$(getconf CLK_TCK)
-
-# CPU ticks (utime + stime) of a process; fields after the command name.
-ticks() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    set -- $stat
-    echo $(( ${12} + ${13} ))
+# CPU time of a process in nanoseconds: the scheduler's run time of each of
+# its threads (/proc/PID/task/*/schedstat), exact to the nanosecond where
+# utime + stime counts 10 ms ticks, too coarse for a cost of a few ms a
+# second. The threads of the programs measured live as long as the program.
+cpu_ns() {
+    local sum
+    sum=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { if (NR) printf "%.0f", s; else exit 1 }') ||
+        return 1
+    echo "$sum"
 }
 
 now() { date +%s.%N; }
@@ -180,12 +186,12 @@ measure() {
     sleep "$WARMUP"
     kill -0 "$EXE_PID" 2>/dev/null || { log "$name ended during the warm-up"; exit 1; }
     local e0 s0 x0=0 t0 e1 s1 x1=0 t1
-    e0=$(ticks "$EXE_PID") && s0=$(ticks "$SERVER_PID") || { log "cannot read /proc"; exit 1; }
-    [ -n "$XVFB_PID" ] && x0=$(ticks "$XVFB_PID")
+    e0=$(cpu_ns "$EXE_PID") && s0=$(cpu_ns "$SERVER_PID") || { log "cannot read /proc"; exit 1; }
+    [ -n "$XVFB_PID" ] && x0=$(cpu_ns "$XVFB_PID")
     t0=$(now)
     sleep "$SECONDS_MEASURED"
-    e1=$(ticks "$EXE_PID") && s1=$(ticks "$SERVER_PID") || { log "$name ended while measured"; exit 1; }
-    [ -n "$XVFB_PID" ] && x1=$(ticks "$XVFB_PID")
+    e1=$(cpu_ns "$EXE_PID") && s1=$(cpu_ns "$SERVER_PID") || { log "$name ended while measured"; exit 1; }
+    [ -n "$XVFB_PID" ] && x1=$(cpu_ns "$XVFB_PID")
     t1=$(now)
     kill "$EXE_PID" 2>/dev/null
     wait "$RUNNER_PID" 2>/dev/null
@@ -193,8 +199,8 @@ measure() {
     RUNNER_PID=""
     # CPU seconds per minute of wall time.
     awk -v l="$label" -v n="$label" -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
-        -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v hz="$CLK_TCK" \
-        'BEGIN { f = 60 / w / hz; printf "%s %s %.4f %.4f %.4f %.4f\n", l, n, e * f, s * f, (e + s) * f, x * f }' >> "$samples"
+        -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+        'BEGIN { f = 60 / w / 1e9; printf "%s %s %.4f %.4f %.4f %.4f\n", l, n, e * f, s * f, (e + s) * f, x * f }' >> "$samples"
     tail -n 1 "$samples" | awk -v r="$run" '{
         printf "# run %d: %-16s exe %.3f  wineserver %.3f  total %.3f CPU s/min  (Xvfb %.3f)\n", r, $2, $3, $4, $5, $6 }'
 }
@@ -223,9 +229,11 @@ for run in $(seq 1 "$RUNS"); do
         echo "# run $run: the log holds $(log_rows "$scratch/log.csv")"
     fi
     [ -n "$BEFORE" ] && measure before "$BEFORE" "$ARGS"
+    [ "$WITH_FLOOR" = 1 ] && measure tick-floor "$BASELINE" "/tick"
 done
 [ "$WITH_LOG" = 1 ] && cases="$cases with-log"
 [ -n "$BEFORE" ] && cases="$cases before"
+[ "$WITH_FLOOR" = 1 ] && cases="$cases tick-floor"
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

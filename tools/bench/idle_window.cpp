@@ -1,12 +1,42 @@
 // idle_window.exe: the benchmark's baseline. A plain top-level window with a
 // message loop and nothing else, so that its CPU time under Wine is what any
 // idle Win32 window costs.
+//
+// With "/tick" it is the least a live window can be instead: it wakes once a
+// second from a timer and redraws one short line of text (the seconds
+// since it started), which is the floor under any once-a-second view's cost.
 #include <windows.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
+constexpr UINT_PTR kTickTimer = 1;
+RECT g_line = {8, 8, 200, 28};
+unsigned g_seconds = 0;
+
 LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY) {
+    switch (msg) {
+    case WM_TIMER:
+        if (wp == kTickTimer) {
+            ++g_seconds;
+            InvalidateRect(w, &g_line, TRUE);
+            return 0;
+        }
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        char text[32];
+        int n = snprintf(text, sizeof text, "%u s", g_seconds);
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, g_line.left, g_line.top, text, n);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     }
@@ -15,7 +45,7 @@ LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmdLine, int show) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -28,6 +58,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     HWND w = CreateWindowExW(0, wc.lpszClassName, L"Idle window", WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT,
                              CW_USEDEFAULT, 350, 250, nullptr, nullptr, inst, nullptr);
     if (!w) return 1;
+    if (cmdLine && strstr(cmdLine, "/tick")) SetTimer(w, kTickTimer, 1000, nullptr);
     ShowWindow(w, show);
     UpdateWindow(w);
     MSG msg;
