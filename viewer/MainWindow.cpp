@@ -14,6 +14,7 @@
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "quarvel_resource.h"
+#include "quarvel_d3d_ids.h"
 #include "quarvel_vulkan_ids.h"
 
 namespace quarvel {
@@ -53,6 +54,7 @@ const PageRow kPages[] = {
     {IDD_CUDA_PAGE, cudaPageProc, &MainWindowState::cudaPage, kTabCuda},
     {IDD_OPENCL_PAGE, openClPageProc, &MainWindowState::openClPage, kTabOpenCl},
     {IDD_VULKAN_PAGE, vulkanPageProc, &MainWindowState::vulkanPage, kTabVulkan},
+    {IDD_D3D_PAGE, d3dPageProc, &MainWindowState::d3dPage, kTabD3d},
     {IDD_ABOUT_PAGE, aboutPageProc, &MainWindowState::aboutPage, kTabAbout},
 };
 
@@ -63,7 +65,7 @@ struct TabRow {
 };
 const TabRow kTabs[] = {
     {"GPU", kTabAdapter}, {"OpenGL", kTabOpenGl}, {"CUDA", kTabCuda},
-    {"OpenCL", kTabOpenCl}, {"Vulkan", kTabVulkan}, {"Tools", kTabTools}, {"About", kTabAbout},
+    {"OpenCL", kTabOpenCl}, {"Vulkan", kTabVulkan}, {"Direct3D", kTabD3d}, {"Tools", kTabTools}, {"About", kTabAbout},
 };
 
 const int kMainCaptionGroups[] = {IDC_MAIN_DEMO_GROUP};
