@@ -25,6 +25,8 @@ constexpr UINT kRefreshPeriodMs = 1000;
 constexpr int kMinimisedFrameSleepMs = 50;
 constexpr int kPageTop = 20;
 constexpr int kPageMargin = 4;
+constexpr int kTabPaddingX = 4;
+constexpr int kTabPaddingY = 3;
 // Controls of the OpenCL page whose selections the OpenCL Start reads.
 constexpr int kClGpuDeviceIndexBox = 1237;
 constexpr int kClCpuDeviceIndexBox = 1238;
@@ -104,6 +106,9 @@ void createPages(HWND window, bool first)
 
 void insertTabs()
 {
+    // Eight tabs fit the window's width in one row with a narrower padding
+    // beside each text than the control's default.
+    SendMessageA(g_state.tabControl, TCM_SETPADDING, 0, MAKELPARAM(kTabPaddingX, kTabPaddingY));
     int position = 0;
     for (const TabRow& row : kTabs) {
         TCITEMA item = {};

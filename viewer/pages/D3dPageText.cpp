@@ -64,6 +64,8 @@ void fillD3dPage(const D3dInventory& inv, bool probeDone, PageFill* fill)
     if (!probeDone) {
         fill->set(IDC_D3D_ADAPTER_COUNT, "Number of Direct3D adapters: %s", kPending);
         fill->set(IDC_D3D_RUNTIMES, "%s", kPending);
+        for (int id : kAdapterControls)
+            fill->enable(id, false);
         return;
     }
     fill->set(IDC_D3D_RUNTIMES, "%s", d3dRuntimesText(inv).c_str());
