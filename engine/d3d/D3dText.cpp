@@ -124,6 +124,21 @@ std::string d3dInventorySummary(const D3dInventory& inv)
     return d3dAdapterSummary(inv.adapters.front());
 }
 
+std::string d3dInventoryShortSummary(const D3dInventory& inv)
+{
+    if (!inv.dxgi || inv.adapters.empty())
+        return "No support";
+    const D3dAdapterInfo& a = inv.adapters.front();
+    if (a.d3d12.available && a.d3d12.featureLevel) {
+        if (!a.d3d12.shaderModel)
+            return formatD3dFeatureLevel(a.d3d12.featureLevel);
+        return formatD3dFeatureLevel(a.d3d12.featureLevel) + ", SM " + formatD3dShaderModel(a.d3d12.shaderModel);
+    }
+    if (a.d3d11.available)
+        return formatD3dFeatureLevel(a.d3d11.featureLevel) + " (D3D11)";
+    return "No support";
+}
+
 std::vector<std::string> d3dAdapterLines(const D3dAdapterInfo& a)
 {
     std::vector<std::string> l;

@@ -54,9 +54,12 @@ const D3d12FactRow* d3d12FactRows(size_t* count);
 // Direct3D 12 device, "11_1 (Direct3D 11)" with only Direct3D 11, else
 // "No Direct3D support".
 std::string d3dAdapterSummary(const D3dAdapterInfo& adapter);
-// The GPU page's row for the inventory's first adapter, or "No Direct3D
+// d3dAdapterSummary of the inventory's first adapter, or "No Direct3D
 // support" without DXGI or adapters.
 std::string d3dInventorySummary(const D3dInventory& inv);
+// The same in the GPU page's short row: "12_1, SM 6.6", "11_1 (D3D11)", or
+// "No support".
+std::string d3dInventoryShortSummary(const D3dInventory& inv);
 
 // Grouped lines of one adapter ("[Adapter]", "[Direct3D 11]", "[Direct3D
 // 12]", then one "\tname: value" line each), shared by the details window

@@ -86,6 +86,10 @@ def summary(a):
     if a["d3d11"]:
         return f"{level(a['d3d11']['level'])} (Direct3D 11)"
     return "No Direct3D support"
+def short(a):
+    if a["d3d12"]:
+        return f"{level(a['d3d12']['level'])}, SM {model(a['d3d12']['shader_model'])}"
+    return f"{level(a['d3d11']['level'])} (D3D11)" if a["d3d11"] else "No support"
 def lines(a):
     # What the details window and the report say of an adapter, as the oracle sees it.
     out = [f"\tDescription: {a['description']}", f"\tVendor ID: {hexid(a['vendor'])}",
@@ -188,7 +192,7 @@ def page(name):
     return out
 pg = page("page")
 a = oracle[0]
-check("GPU page Direct3D row", pg.get(1344), summary(a))
+check("GPU page Direct3D row", pg.get(1344), short(a))
 check("page adapter count", pg.get(1400), f"Number of Direct3D adapters: {len(oracle)}")
 check("page runtimes", pg.get(1403), "DXGI, Direct3D 11, Direct3D 12")
 check("page description", pg.get(1408), a["description"])
@@ -201,11 +205,11 @@ check("page heap tier", pg.get(1426), tier(a["d3d12"]["heap_tier"]))
 check("page ray tracing", pg.get(1428), rt_tier(a["d3d12"]["raytracing_tier"]))
 check("page LUID", pg.get(1440), luid(a))
 no12 = page("page-no12")
-check("GPU page row without d3d12.dll", no12.get(1344), f"{level(a['d3d11']['level'])} (Direct3D 11)")
+check("GPU page row without d3d12.dll", no12.get(1344), f"{level(a['d3d11']['level'])} (D3D11)")
 check("page without d3d12.dll", no12.get(1422), "No Direct3D 12 device")
 check("page runtimes without d3d12.dll", no12.get(1403), "DXGI, Direct3D 11")
 nodxgi = page("page-nodxgi")
-check("GPU page row without dxgi.dll", nodxgi.get(1344), "No Direct3D support")
+check("GPU page row without dxgi.dll", nodxgi.get(1344), "No support")
 check("page without dxgi.dll", nodxgi.get(1400), "No Direct3D support")
 check("page runtimes without dxgi.dll", nodxgi.get(1403), "none")
 for name, enabled in [("page", "1"), ("page-nodxgi", "0")]:

@@ -255,7 +255,8 @@ for key, expected in [("text.1300", "No Vulkan support"), ("text.1342", "No Vulk
 def paths(element, prefix=""):
     out = []
     for child in element:
-        if child.tag == "vulkan":
+        # Direct3D 12 runs on Vulkan under Wine: it goes with vulkan-1.dll.
+        if child.tag in ("vulkan", "direct3d"):
             continue
         p = f"{prefix}/{child.tag}"
         out.append((p, tuple(sorted(child.attrib))))

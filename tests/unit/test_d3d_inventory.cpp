@@ -249,6 +249,7 @@ TEST(D3dInventory, ModernAdapterEveryFactReadAndDevicesReleased)
     EXPECT_EQ(a.d3d12.meshShaderTier, 10);
     EXPECT_EQ(a.d3d12.samplerFeedbackTier, 100);
     EXPECT_EQ(d3dInventorySummary(inv), "12_2, shader model 6.6");
+    EXPECT_EQ(d3dInventoryShortSummary(inv), "12_2, SM 6.6");
     const std::vector<std::string> lines = d3dAdapterLines(a);
     EXPECT_EQ(lineWith(lines, "\tRay tracing:"), "\tRay tracing: Tier 1.1");
     EXPECT_EQ(lineWith(lines, "\tMesh shaders:"), "\tMesh shaders: Tier 1");
@@ -328,6 +329,7 @@ TEST(D3dInventory, WithoutDirect3D12TheDirect3D11LevelStands)
     ASSERT_TRUE(fillD3dInventory(runtime, inv));
     EXPECT_FALSE(inv.adapters[0].d3d12.available);
     EXPECT_EQ(d3dInventorySummary(inv), "11_1 (Direct3D 11)");
+    EXPECT_EQ(quarvel::adapterD3dText(inv, true), "11_1 (D3D11)");
     EXPECT_EQ(d3dRuntimesText(inv), "DXGI, Direct3D 11");
     quarvel::PageFill fill;
     quarvel::fillD3dAdapter(inv.adapters[0], &fill);
@@ -346,6 +348,7 @@ TEST(D3dInventory, WithoutDxgiNothingElseIsAskedAndThePageSaysSo)
     EXPECT_TRUE(inv.adapters.empty());
     EXPECT_TRUE(runtime.d3d11Requests.empty());
     EXPECT_EQ(d3dInventorySummary(inv), "No Direct3D support");
+    EXPECT_EQ(quarvel::adapterD3dText(inv, true), "No support");
     EXPECT_EQ(d3dRuntimesText(inv), "none");
     quarvel::PageFill fill;
     quarvel::fillD3dPage(inv, true, &fill);

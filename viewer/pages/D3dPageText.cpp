@@ -119,7 +119,7 @@ std::string d3dAdapterItem(int index, const D3dAdapterInfo& a)
 
 std::string adapterD3dText(const D3dInventory& inv, bool probeDone)
 {
-    return probeDone ? d3dInventorySummary(inv) : std::string(kPending);
+    return probeDone ? d3dInventoryShortSummary(inv) : std::string(kPending);
 }
 
 std::vector<std::string> d3dDetailLines(const D3dInventory& inv)

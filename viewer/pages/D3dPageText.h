@@ -20,8 +20,8 @@ void fillD3dAdapter(const Pelicornm::D3dAdapterInfo& adapter, PageFill* fill);
 // "1: Microsoft Basic Render Driver"
 std::string d3dAdapterItem(int index, const Pelicornm::D3dAdapterInfo& adapter);
 
-// The adapter page's Direct3D row: "12_1, shader model 6.6" for the first
-// adapter, "No Direct3D support", or "..." while the probe runs.
+// The adapter page's Direct3D row: "12_1, SM 6.6" for the first adapter, "No
+// support", or "..." while the probe runs.
 std::string adapterD3dText(const Pelicornm::D3dInventory& inv, bool probeDone);
 
 // The detailed window: the runtimes, then every adapter.
