@@ -72,7 +72,7 @@ TEST(MonitorHistory, RingKeepsTheNewestFiveMinutes) {
     EXPECT_EQ(h->value[kHistoryTemperature][h->slot(0)], 10.0f);
     EXPECT_EQ(h->value[kHistoryTemperature][h->slot(h->count - 1)], kHistoryCapacity + 9.0f);
     EXPECT_EQ(h->value[kHistoryCoreClock][h->slot(0)], 701.0f);
-    EXPECT_EQ(kHistoryCapacity * 1000ull, kHistoryWindowMs);
+    EXPECT_GE(kHistoryCapacity * 1000ull, kHistoryWindowMs) << "one sample a second: five minutes fit";
 
     // AMD: no load, clocks or memory use: gaps, not zeros.
     e.gpus.push_back(testing_support::amdGpu());
@@ -240,11 +240,11 @@ TEST(MonitorSampling, CadenceAndHistoryOneSampleASecond) {
         {1000, 1000, 10, 10}, {2000, 1000, 10, 5}, {1000, 250, 40, 10}, {250, 250, 8, 8}, {5000, 1000, 10, 2},
     };
     for (const auto& c : kCases) {
-        Cadence cadence;
-        cadence.reset(c.interval, c.pass);
+        RowSchedule rows;
+        rows.reset(c.interval);
         int due = 0;
         // Passes drift by a few milliseconds either way.
-        for (int i = 0; i < c.passes; ++i) due += cadence.due(5000 + i * c.pass + ((i * 37) % 21) - 10);
+        for (int i = 0; i < c.passes; ++i) due += rows.due(5000 + i * c.pass + ((i * 37) % 21) - 10);
         EXPECT_EQ(due, c.expected) << c.interval << "/" << c.pass;
     }
 
@@ -301,7 +301,9 @@ TEST(MonitorSampling, CollectorAsksOnlyForWhatTheViewShows) {
         // What the log and the graphs need is read in every view.
         EXPECT_EQ(r[0].temperature[kSlotGpu].current, 62.0f);
         EXPECT_EQ(r[0].currentGpuMHz, 701.0f);
-        EXPECT_TRUE(r[0].loadRead && r[0].memoryUsageRead && r[0].clocksRead);
+        double v = 0.0;
+        for (LiveField f : {kFieldGpuLoad, kFieldMemoryUsage, kFieldGpuClock, kFieldFanRpm})
+            EXPECT_TRUE(liveValue(r[0], 0, f, &v)) << f;
         EXPECT_EQ(r[0].fanRpm, 1500.0f);
     }
 }

@@ -278,14 +278,14 @@ protected:
 
 TEST_F(SensorLogFile, NewFileThenAppendedOnlyUnderTheSameHeader) {
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_TRUE(log.active());
     // Every sample is in the file as soon as onPass returns (flushed, whole rows).
     EXPECT_EQ(passes(log, 3, 5000, 1000), 6u);
     log.stop();
     EXPECT_FALSE(log.active());
 
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 2, 9000, 1000), 10u);
     log.stop();
     const std::string text = contents();
@@ -300,7 +300,7 @@ TEST_F(SensorLogFile, NewFileThenAppendedOnlyUnderTheSameHeader) {
 TEST_F(SensorLogFile, HalfRowLeftByAnInterruptedWriteIsCutBeforeAppending) {
     write(std::string("\xEF\xBB\xBF") + logHeader() + "2011-03-30T21:06:57.125+01:00,0.000,1,A,1\r\n2011-03-3");
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 1, 0, 1000), 3u);
     const std::string text = contents();
     const size_t whole = text.find("2011-03-30T21");
@@ -312,21 +312,21 @@ TEST_F(SensorLogFile, OtherContentIsLeftAloneUnlessOverwritten) {
     const std::string other = "quarterly figures\r\n1,2,3\r\n";
     write(other);
     SensorLog log;
-    EXPECT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOtherContent);
+    EXPECT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOtherContent);
     EXPECT_FALSE(log.active());
     EXPECT_EQ(contents(), other);
-    ASSERT_EQ(log.start(path_, 1000, 1000, true).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, true).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 1, 0, 1000), 2u);
     EXPECT_EQ(contents().find("quarterly"), std::string::npos);
 }
 
 TEST_F(SensorLogFile, IntervalsLongerAndShorterThanAPass) {
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 2000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 2000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 6, 0, 1000), 2u * 3);  // every other pass
     log.stop();
     DeleteFileW(path_.c_str());
-    ASSERT_EQ(log.start(path_, 250, 250, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 250, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 8, 0, 250), 2u * 8);  // the collector runs at the log's pace
 }
 
@@ -335,7 +335,7 @@ TEST_F(SensorLogFile, UnopenableFileTellsTheSystemsReason) {
     GetTempPathW(MAX_PATH, dir);
     const std::wstring missing = std::wstring(dir) + L"no_such_folder_orvane\\log.csv";
     SensorLog log;
-    const SensorLog::OpenResult r = log.start(missing, 1000, 1000, false);
+    const SensorLog::OpenResult r = log.start(missing, 1000, false);
     EXPECT_EQ(r.status, SensorLog::OpenStatus::kFailed);
     EXPECT_EQ(r.error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(log.active());
