@@ -330,6 +330,102 @@ TEST_F(SensorLogFile, IntervalsLongerAndShorterThanAPass) {
     EXPECT_EQ(passes(log, 8, 0, 250), 2u * 8);  // the collector runs at the log's pace
 }
 
+// The collector's passes under a fake clock, scheduled as its thread does:
+// each pass comes a little late or early (a pattern of -5..+35 ms), and a
+// view change at one of `requests` runs a pass at once. Returns the log's
+// rows as the Seconds of each sample (GPU 1's row).
+struct LoggedRun {
+    std::vector<double> rowSeconds;
+    std::vector<uint64_t> passes;
+};
+
+LoggedRun runLog(SensorLog& log, const std::vector<MonitorGpuRecord>& records, uint64_t t0, uint64_t durationMs,
+                 std::vector<uint64_t> requests, const std::wstring& path) {
+    LoggedRun run;
+    uint64_t scheduled = t0, now = t0;
+    // A little beyond the duration: a row due at its very end is still in.
+    for (int i = 0; now < t0 + durationMs + 100; ++i) {
+        log.onPass(records, now);
+        run.passes.push_back(now);
+        const uint64_t next = nextPassMs(scheduled, now, 1000, log.nextPassWantedMs());
+        const int lateness = (i * 37) % 41 - 5;
+        if (!requests.empty() && requests.front() < next + lateness) {
+            // woken for the view: a pass at once, and the wait starts again from it
+            scheduled = now = std::max(requests.front(), now);
+            requests.erase(requests.begin());
+            continue;
+        }
+        scheduled = next;
+        now = next + lateness;
+    }
+    std::string text;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE);
+    char buffer[4096];
+    DWORD got = 0;
+    while (f != INVALID_HANDLE_VALUE && ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got)
+        text.append(buffer, got);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    const auto rows = readCsv(text.size() >= 3 ? text.substr(3) : text);
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r][2] == "1") run.rowSeconds.push_back(std::stod(rows[r][1]));
+    return run;
+}
+
+// Every interval from 250 ms up gives its rows at that interval, also those
+// above a second that are not whole seconds; the window's values still come
+// once a second at least.
+TEST_F(SensorLogFile, RowsComeAtTheLogIntervalWhateverItIs) {
+    for (unsigned interval : {250u, 500u, 900u, 1000u, 1200u, 1500u, 2000u, 2500u, 3700u}) {
+        SCOPED_TRACE(interval);
+        DeleteFileW(path_.c_str());
+        SensorLog log;
+        ASSERT_EQ(log.start(path_, interval, false).status, SensorLog::OpenStatus::kOk);
+        const uint64_t duration = 30000;
+        const LoggedRun run = runLog(log, records_, 7000, duration, {}, path_);
+        log.stop();
+        EXPECT_EQ(run.rowSeconds.size(), duration / interval + 1);
+        for (size_t i = 1; i < run.rowSeconds.size(); ++i) {
+            const double gap = run.rowSeconds[i] - run.rowSeconds[i - 1];
+            EXPECT_NEAR(gap, interval / 1000.0, 0.045) << "row " << i;
+            // on the grid of the first row: no drift
+            EXPECT_NEAR(run.rowSeconds[i], i * (interval / 1000.0), 0.040) << "row " << i;
+        }
+        for (size_t i = 1; i < run.passes.size(); ++i)
+            EXPECT_LE(run.passes[i] - run.passes[i - 1], 1045u) << "a pass at least once a second";
+    }
+}
+
+// A change of the view runs a pass at once; it writes no row of its own and
+// the rows after it keep their times.
+TEST_F(SensorLogFile, AViewChangeBetweenRowsWritesNoEarlyRow) {
+    const struct {
+        unsigned interval;
+        std::vector<uint64_t> requests;  // ms after the first row
+    } kCases[] = {
+        {1000, {3600, 7300, 7900}},
+        {500, {1700, 4120}},
+        {2500, {1000, 2600, 9000}},
+        {1200, {600, 5000}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.interval);
+        DeleteFileW(path_.c_str());
+        SensorLog log;
+        ASSERT_EQ(log.start(path_, c.interval, false).status, SensorLog::OpenStatus::kOk);
+        std::vector<uint64_t> at;
+        for (uint64_t r : c.requests) at.push_back(20000 + r);
+        const LoggedRun run = runLog(log, records_, 20000, 12000, at, path_);
+        log.stop();
+        for (uint64_t r : at)
+            EXPECT_NE(std::find(run.passes.begin(), run.passes.end(), r), run.passes.end()) << "a pass at " << r;
+        EXPECT_EQ(run.rowSeconds.size(), 12000 / c.interval + 1);
+        for (size_t i = 0; i < run.rowSeconds.size(); ++i)
+            EXPECT_NEAR(run.rowSeconds[i], i * (c.interval / 1000.0), 0.040) << "row " << i;
+    }
+}
+
 TEST_F(SensorLogFile, UnopenableFileTellsTheSystemsReason) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
