@@ -165,6 +165,107 @@ TEST(MonitorGraphView, OlderSamplesThanTheWindowAndGapsAreLeftOut) {
     delete h;
 }
 
+// The boxes (border colour) and the temperature line of a graph view.
+struct TemperatureGraph {
+    const DrawItem* box = nullptr;
+    const DrawItem* line = nullptr;
+};
+TemperatureGraph temperatureGraph(const DrawList& list) {
+    TemperatureGraph g;
+    for (const DrawItem* i : itemsOf(list, DrawItem::kRect))
+        if (!g.box && i->colour == colours::kGraphBorder) g.box = i;
+    for (const DrawItem* i : itemsOf(list, DrawItem::kPolyline))
+        if (!g.line && i->colour == colours::kGraphLines[kHistoryTemperature]) g.line = i;
+    return g;
+}
+
+// Shortly after Windows starts the tick count is small: the axis still
+// reaches five minutes back from the newest sample, so 20 s of samples take
+// the right 20/300 of the box, as they do an hour later.
+TEST(MonitorGraphView, TimeAxisEndsAtTheNewestSampleAlsoJustAfterBoot) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    MonitorGpuRecord r = liveRecord(e, 0);
+    for (uint64_t boot : {0ull, 3600000ull, 86400000ull * 30}) {
+        SCOPED_TRACE(boot);
+        GpuHistory* h = new GpuHistory();
+        for (int t = 0; t <= 20; ++t) {
+            r.temperature[kSlotGpu].current = static_cast<float>(ramp(t));
+            h->push(boot + 1000 + static_cast<uint64_t>(t) * 1000, r, 0);
+        }
+        const DrawList list = buildGraphView(ViewState(), 1, &r, h, 1);
+        const TemperatureGraph g = temperatureGraph(list);
+        ASSERT_TRUE(g.box && g.line);
+        const int width = g.box->right - g.box->x;
+        const DrawPoint first = g.line->points.front(), last = g.line->points.back();
+        EXPECT_GE(last.x, g.box->right - 4) << "the newest sample is at 'now'";
+        const double expected = width * 20.0 / 300.0;
+        EXPECT_NEAR(last.x - first.x, expected, 3.0) << "20 s of a five-minute axis";
+        delete h;
+    }
+}
+
+// Whatever the log interval (the pace of the passes), the history holds the
+// last five minutes and the line starts at the box's left end.
+TEST(MonitorGraphView, HistoryHoldsFiveMinutesWhateverThePassInterval) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    for (unsigned pass : {250u, 500u, 875u, 900u, 950u, 999u, 1000u}) {
+        SCOPED_TRACE(pass);
+        RecordStore store;
+        std::vector<MonitorGpuRecord> records(1);
+        collectStatic(e, records);
+        const uint64_t t0 = 50000;
+        for (uint64_t t = 0; t <= 400000; t += pass) {
+            e.gpus[0].temp[0] = static_cast<float>(wave(static_cast<int>(t / 1000)));
+            collectLive(e, records);
+            store.publishLive(records, t0 + t + (t / pass) % 3);  // a few ms late now and then
+        }
+        std::vector<GpuHistory> copy;
+        uint64_t generation = ~0ull;
+        ASSERT_TRUE(store.historySnapshot(copy, generation));
+        const GpuHistory& h = copy[0];
+        const uint64_t newest = h.timeMs[h.slot(h.count - 1)], oldest = h.timeMs[h.slot(0)];
+        EXPECT_GE(newest - oldest, 300000u) << h.count << " samples";
+
+        const DrawList list = buildGraphView(ViewState(), 1, records.data(), copy.data(), 1);
+        const TemperatureGraph g = temperatureGraph(list);
+        ASSERT_TRUE(g.box && g.line);
+        EXPECT_LE(g.line->points.front().x, g.box->x + 4) << "the line starts five minutes back";
+    }
+}
+
+// A newest sample without the value (the sensor did not answer in that
+// pass) says so beside the graph, with the window's real minimum and maximum.
+TEST(MonitorGraphView, MissingNewestValueIsNotShownAsZero) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    std::vector<MonitorGpuRecord> records(1);
+    collectStatic(e, records);
+    GpuHistory* h = new GpuHistory();
+    for (int t = 0; t < 12; ++t) {
+        e.gpus[0].temp[0] = static_cast<float>(60 + t);
+        e.gpus[0].temperaturesOk = t < 10;  // stops answering after 10 s
+        e.gpus[0].loadOk = t != 11;         // misses only the newest pass
+        e.gpus[0].load = static_cast<float>(20 + t);
+        collectLive(e, records);
+        h->push(100000 + static_cast<uint64_t>(t) * 1000, records[0], 0);
+    }
+    const DrawList list = buildGraphView(ViewState(), 1, records.data(), h, 1);
+    EXPECT_FALSE(hasText(list, "now 0.0"));
+    EXPECT_FALSE(hasText(list, "now 69.0")) << "the last reading is not repeated";
+    EXPECT_FALSE(hasText(list, "now 30.0"));
+    int missing = 0;
+    for (const DrawItem& i : list) missing += i.kind == DrawItem::kText && i.text == "now n.a.";
+    EXPECT_EQ(missing, 2) << "temperature and GPU usage";
+    EXPECT_TRUE(hasText(list, "min 60.0"));
+    EXPECT_TRUE(hasText(list, "max 69.0"));
+    EXPECT_TRUE(hasText(list, "min 20.0"));
+    EXPECT_TRUE(hasText(list, "max 30.0"));
+    EXPECT_TRUE(hasText(list, "now 701")) << "the clocks still answer";
+    delete h;
+}
+
 TEST(MonitorGraphView, NoSensorDataInsteadOfEmptyBoxes) {
     // Wine's own adapter: the engine finds no GPU with sensors.
     DrawList list = buildGraphView(ViewState(), 0, nullptr, nullptr, 0);
