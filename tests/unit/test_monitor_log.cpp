@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -423,6 +424,75 @@ TEST_F(SensorLogFile, AViewChangeBetweenRowsWritesNoEarlyRow) {
         EXPECT_EQ(run.rowSeconds.size(), 12000 / c.interval + 1);
         for (size_t i = 0; i < run.rowSeconds.size(); ++i)
             EXPECT_NEAR(run.rowSeconds[i], i * (c.interval / 1000.0), 0.040) << "row " << i;
+    }
+}
+
+// The collector with the log as its listener, on a fake clock: the first
+// GPU's sensors stop answering after three passes and answer again after
+// six. Their fields are empty from the first pass that did not read them,
+// never the last value repeated.
+struct SilentRun {
+    static uint64_t clock;
+    static uint64_t now() { return clock; }
+    FakeMonitorEngine* engine = nullptr;
+    std::atomic<bool>* stop = nullptr;
+    int passes = 0;
+    static void wait(void* self) {
+        auto* run = static_cast<SilentRun*>(self);
+        clock += 1000;
+        FakeGpu& g = run->engine->gpus[0];
+        ++run->passes;
+        const bool silent = run->passes >= 3 && run->passes < 6;
+        g.temperaturesOk = g.clocksOk = g.fanOk = g.loadOk = g.memoryUsageOk = !silent;
+        g.temp[0] = 60.0f + run->passes;  // a new value each pass while it answers
+        if (run->passes == 8) *run->stop = true;
+    }
+};
+uint64_t SilentRun::clock = 0;
+
+TEST_F(SensorLogFile, ASensorThatStopsAnsweringIsLoggedAsMissing) {
+    SensorLog log;
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
+    RecordStore store;
+    std::atomic<bool> stop{false};
+    SilentRun run;
+    run.engine = &e_;
+    run.stop = &stop;
+    SilentRun::clock = 40000;
+    e_.gpus[0].temp[0] = 60.0f;
+    CollectorHooks hooks;
+    hooks.waitBetweenPasses = &SilentRun::wait;
+    hooks.context = &run;
+    hooks.clockMs = &SilentRun::now;
+    hooks.listener = &log;
+    runCollector(e_, store, stop, hooks);
+    log.stop();
+
+    const std::string text = contents();
+    const auto rows = readCsv(text.substr(3));
+    ASSERT_EQ(rows.size(), 1u + 2 * 8);
+    const std::vector<std::string>& header = rows[0];
+    const auto column = [&](const char* name) {
+        return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const char* kSilenced[] = {"GPU temperature (C)", "GPU clock (MHz)", "Performance state", "Fan (RPM)",
+                               "GPU usage (%)", "GPU memory usage (%)"};
+    for (int pass = 0; pass < 8; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<std::string>& nv = rows[1 + 2 * pass];
+        const std::vector<std::string>& amd = rows[2 + 2 * pass];
+        ASSERT_EQ(nv[2], "1");
+        const bool silent = pass >= 3 && pass < 6;
+        for (const char* name : kSilenced) {
+            ASSERT_LT(column(name), nv.size()) << name;
+            EXPECT_EQ(nv[column(name)].empty(), silent) << name << ": " << nv[column(name)];
+        }
+        if (!silent) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%.1f", 60.0 + pass);
+            EXPECT_EQ(nv[column("GPU temperature (C)")], expected);
+        }
+        EXPECT_FALSE(amd[column("GPU temperature (C)")].empty()) << "the other GPU answers throughout";
     }
 }
 
