@@ -100,7 +100,7 @@ constexpr unsigned kPassSlackMs = 30;
 
 // The history's sampling: the first pass, then each pass at least intervalMs
 // after the last sample, less a tolerance of `slackMs` (passes are scheduled,
-// so a pass a little early still counts, and one late does not move the next).
+// so a pass a little early still counts).
 class Cadence {
 public:
     void reset(unsigned intervalMs, unsigned slackMs) {

@@ -333,6 +333,42 @@ TEST(MonitorSampling, TicksKeepTheirScheduleUnlessAWholePeriodBehind) {
     for (const auto& c : kCases) EXPECT_EQ(nextTickMs(c.scheduled, c.now, 1000), c.expected) << c.now;
 }
 
+TEST(MonitorSampling, LogRowsStandOnTheGridOfTheirInterval) {
+    RowSchedule rows;
+    rows.reset(1500);
+    EXPECT_EQ(rows.nextDueMs(), 0u) << "before the first row: at once";
+    const struct {
+        uint64_t now;
+        bool due;
+        uint64_t next;
+    } kSteps[] = {
+        {10000, true, 11500},   // the first row
+        {11000, false, 11500},  // the window's pass between two rows
+        {11480, true, 13000},   // woken a little early: still this point's row
+        {13010, true, 14500},   // late: the next keeps the grid
+        {14400, false, 14500},  // too early for the point
+        {18700, true, 19000},   // a stalled collector: missed points skipped, no burst
+        {18750, false, 19000},
+        {5000, false, 6500},  // the clock went back: a new grid from now
+        {6500, true, 8000},
+    };
+    for (const auto& s : kSteps) {
+        EXPECT_EQ(rows.due(s.now), s.due) << s.now;
+        EXPECT_EQ(rows.nextDueMs(), s.next) << s.now;
+    }
+
+    const struct {
+        uint64_t wanted, expected;
+    } kPasses[] = {
+        {kNoPassWanted, 11000},  // no log: once a second
+        {10500, 10500},          // a row before the next second
+        {11500, 11000},          // the second comes first
+        {11000, 11000},
+        {0, 10010},  // a log just started: at once
+    };
+    for (const auto& c : kPasses) EXPECT_EQ(nextPassMs(10000, 10010, 1000, c.wanted), c.expected) << c.wanted;
+}
+
 TEST(MonitorSampling, CadenceAndHistoryOneSampleASecond) {
     const struct {
         unsigned interval, pass;
