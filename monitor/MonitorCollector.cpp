@@ -74,13 +74,16 @@ void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r, bool extreme
     // Engine order: GPU, board, memory, power supply = our GPU, PCB, memory, VRM.
     float cur[kSlotCount] = {}, lo[kSlotCount] = {}, hi[kSlotCount] = {};
     if (!e.getGpuTemperatures(d, &cur[0], &cur[1], &cur[2], &cur[3])) return;
+    // The record keeps what the getter gave; the log and the graphs take only
+    // what the driver answered in this pass.
+    const bool answered = e.getGpuTemperaturesAnswered(d);
     if (extremes) {
         e.getGpuMinTemperatures(d, &lo[0], &lo[1], &lo[2], &lo[3]);
         e.getGpuMaxTemperatures(d, &hi[0], &hi[1], &hi[2], &hi[3]);
     }
     for (int s = 0; s < kSlotCount; ++s) {
         if (cur[s] > 0.0f) {
-            r.answered |= liveBit(static_cast<LiveField>(kFieldGpuTemperature + s));
+            if (answered) r.answered |= liveBit(static_cast<LiveField>(kFieldGpuTemperature + s));
             r.temperature[s].current = cur[s];
             if (extremes) {
                 r.temperature[s].min = lo[s];

@@ -84,6 +84,9 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
+    // Whether the driver answered the latest temperature read (AMD's getter
+    // reports the values it has also when it did not).
+    bool temperaturesAnswered = false;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;

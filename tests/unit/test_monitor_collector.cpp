@@ -221,6 +221,9 @@ TEST(MonitorCollectorLive, AValueThatStopsAnsweringIsMissingFromThatPassOn) {
     } kCases[] = {
         {"temperatures", [](FakeGpu& g) { g.temperaturesOk = false; }, {kFieldGpuTemperature, kFieldPcbTemperature}},
         {"one slot reads 0", [](FakeGpu& g) { g.temp[1] = 0; }, {kFieldPcbTemperature}},
+        // AMD's getter succeeds with its last values when ADL does not answer
+        {"temperatures not answered", [](FakeGpu& g) { g.temperaturesAnswered = false; },
+         {kFieldGpuTemperature, kFieldPcbTemperature}},
         {"clocks", [](FakeGpu& g) { g.clocksOk = false; },
          {kFieldPerfState, kFieldGpuClock, kFieldMemoryClock, kFieldShaderClock, kFieldVoltage}},
         {"fan", [](FakeGpu& g) { g.fanOk = false; }, {kFieldFanPercent, kFieldFanRpm}},
