@@ -34,6 +34,14 @@ enum TemperatureSlot : int {
     kTempSlotCount = 4,
 };
 
+// Live readings whose getter can succeed with the last value although the
+// driver did not answer this time (the classic rules): AMD's temperature,
+// NVIDIA's fan RPM when the cooler answers but the tachometer does not.
+enum GpuReading : unsigned {
+    kReadingTemperatures = 1u << 0,
+    kReadingFanRpm = 1u << 1,
+};
+
 struct TemperatureReading {
     float current = 0.0f;
     float min = 1000.0f;
@@ -84,9 +92,7 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
-    // Whether the driver answered the latest temperature read (AMD's getter
-    // reports the values it has also when it did not).
-    bool temperaturesAnswered = false;
+    unsigned answeredReadings = 0;  // the GpuReading bits the driver answered at their latest read
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;
