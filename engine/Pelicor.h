@@ -142,6 +142,11 @@ public:
     bool getGpuMemoryBus(int gpu, int* busWidthBits, char* locationText) const;
     const char* getGpuMemoryTypeName(int gpu) const;
     bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
+    // Whether the driver answered the latest read of a GpuReading
+    // (kReadingTemperatures: getGpuTemperatures, kReadingFanRpm: the RPM of
+    // getFanSpeed); those getters may succeed with the last value when it did
+    // not, so a reader that must not repeat old values asks this.
+    bool isGpuReadingAnswered(int gpu, unsigned reading) const;
     bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuPciIds(int gpu, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const;
