@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "TextCoding.h"
 #include "ViewerSettings.h"
-#include "pages/VulkanPageText.h"
 #include "d3d/D3dText.h"
+#include "vulkan/VulkanLines.h"
 #include "vulkan/VulkanText.h"
 
 namespace quarvel {
@@ -749,9 +750,16 @@ void writeOpenCl(Pass& p)
 }
 
 // ---- Vulkan: the report has the detailed window's lines; the XML one
-// element per device with the same tables.
+// element per device with the same tables. The runtime's texts are UTF-8:
+// the report has them in its code page, the XML as characters.
 
-void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
+void appendVulkanLines(Pass& p, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        p.doc.appendReportLine("%s", codePageFromUtf8(line.c_str(), p.in.codePage).c_str());
+}
+
+void writeVulkanDeviceXml(Pass& p, const XmlEncoder& utf8, const Pelicornm::VulkanDeviceInfo& d)
 {
     using namespace Pelicornm;
     struct {
@@ -762,7 +770,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
         {"name", d.name, true},
         {"type", vulkanDeviceTypeText(d.type), true},
         {"api_version", formatVulkanApiVersion(d.apiVersion), true},
-        {"driver_version", formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion), true},
+        {"driver_version", vulkanDriverVersionText(d), true},
         {"vendor_id", formatVulkanId(d.vendorId), true},
         {"device_id", formatVulkanId(d.deviceId), true},
         {"driver_name", d.driverName, d.hasDriverProperties},
@@ -771,7 +779,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
     p.doc.appendXml("\n\t\t\t<device ");
     for (const auto& a : attributes)
         if (a.shown)
-            p.doc.appendXml("\n\t\t\t\t%s=\"%s\"", a.name, p.xml.escape(a.value.c_str()).c_str());
+            p.doc.appendXml("\n\t\t\t\t%s=\"%s\"", a.name, utf8.escape(a.value.c_str()).c_str());
     p.doc.appendXml("\n\t\t\t>");
     size_t count = 0;
     const VulkanLimitRow* limits = vulkanLimitRows(&count);
@@ -797,7 +805,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
                         d.queueFamilies[i].count, formatVulkanQueueFlags(d.queueFamilies[i].flags).c_str());
     p.doc.appendXml("\n\t\t\t\t<extensions num_extensions=\"%d\">", static_cast<int>(d.extensions.size()));
     for (const VulkanExtension& e : d.extensions)
-        p.doc.appendXml("\n\t\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+        p.doc.appendXml("\n\t\t\t\t\t<li version=\"%u\">%s</li>", e.version, utf8.escape(e.name).c_str());
     p.doc.appendXml("\n\t\t\t\t</extensions>");
     p.doc.appendXml("\n\t\t\t</device>");
 }
@@ -807,30 +815,29 @@ void writeVulkan(Pass& p)
     const Pelicornm::VulkanInventory* inv = p.in.vulkan;
     if (!inv || !inv->available)
         return;
+    const XmlEncoder utf8(CP_UTF8);
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("===================================[ Vulkan Capabilities ]");
     p.doc.appendReportLine("- Num Vulkan devices: %d", static_cast<int>(inv->devices.size()));
-    for (const std::string& line : vulkanInstanceLines(*inv))
-        p.doc.appendReportLine("%s", line.c_str());
+    appendVulkanLines(p, Pelicornm::vulkanInstanceLines(*inv));
     p.doc.appendXml("\n\t\t<vulkan instance_version=\"%s\" num_devices=\"%d\">",
                     Pelicornm::formatVulkanApiVersion(inv->instanceVersion).c_str(), static_cast<int>(inv->devices.size()));
     p.doc.appendXml("\n\t\t\t<instance_extensions>");
     for (const Pelicornm::VulkanExtension& e : inv->instanceExtensions)
-        p.doc.appendXml("\n\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+        p.doc.appendXml("\n\t\t\t\t<li version=\"%u\">%s</li>", e.version, utf8.escape(e.name).c_str());
     p.doc.appendXml("\n\t\t\t</instance_extensions>");
     p.doc.appendXml("\n\t\t\t<layers>");
     for (const Pelicornm::VulkanLayer& l : inv->layers)
         p.doc.appendXml("\n\t\t\t\t<layer name=\"%s\" api_version=\"%s\" version=\"%u\" description=\"%s\" />",
-                        p.xml.escape(l.name).c_str(), Pelicornm::formatVulkanApiVersion(l.apiVersion).c_str(),
-                        l.implementationVersion, p.xml.escape(l.description).c_str());
+                        utf8.escape(l.name).c_str(), Pelicornm::formatVulkanApiVersion(l.apiVersion).c_str(),
+                        l.implementationVersion, utf8.escape(l.description).c_str());
     p.doc.appendXml("\n\t\t\t</layers>");
     for (size_t i = 0; i < inv->devices.size(); ++i) {
         p.doc.appendReportLine("%s", "");
         p.doc.appendReportLine("- Vulkan Device %d", static_cast<int>(i));
-        for (const std::string& line : vulkanDeviceLines(inv->devices[i]))
-            p.doc.appendReportLine("%s", line.c_str());
-        writeVulkanDeviceXml(p, inv->devices[i]);
+        appendVulkanLines(p, Pelicornm::vulkanDeviceLines(inv->devices[i]));
+        writeVulkanDeviceXml(p, utf8, inv->devices[i]);
     }
     p.doc.appendXml("\n\t\t</vulkan>");
 }
