@@ -753,7 +753,7 @@ void writeOpenCl(Pass& p)
 // element per device with the same tables. The runtime's texts are UTF-8:
 // the report has them in its code page, the XML as characters.
 
-void appendVulkanLines(Pass& p, const std::vector<std::string>& lines)
+void appendUtf8Lines(Pass& p, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines)
         p.doc.appendReportLine("%s", codePageFromUtf8(line.c_str(), p.in.codePage).c_str());
@@ -820,7 +820,7 @@ void writeVulkan(Pass& p)
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("===================================[ Vulkan Capabilities ]");
     p.doc.appendReportLine("- Num Vulkan devices: %d", static_cast<int>(inv->devices.size()));
-    appendVulkanLines(p, Pelicornm::vulkanInstanceLines(*inv));
+    appendUtf8Lines(p, Pelicornm::vulkanInstanceLines(*inv));
     p.doc.appendXml("\n\t\t<vulkan instance_version=\"%s\" num_devices=\"%d\">",
                     Pelicornm::formatVulkanApiVersion(inv->instanceVersion).c_str(), static_cast<int>(inv->devices.size()));
     p.doc.appendXml("\n\t\t\t<instance_extensions>");
@@ -836,7 +836,7 @@ void writeVulkan(Pass& p)
     for (size_t i = 0; i < inv->devices.size(); ++i) {
         p.doc.appendReportLine("%s", "");
         p.doc.appendReportLine("- Vulkan Device %d", static_cast<int>(i));
-        appendVulkanLines(p, Pelicornm::vulkanDeviceLines(inv->devices[i]));
+        appendUtf8Lines(p, Pelicornm::vulkanDeviceLines(inv->devices[i]));
         writeVulkanDeviceXml(p, utf8, inv->devices[i]);
     }
     p.doc.appendXml("\n\t\t</vulkan>");
@@ -857,14 +857,14 @@ void writeD3dFactsXml(Pass& p, const char* element, const Facts& facts, const Ro
     p.doc.appendXml(" />");
 }
 
-void writeD3dAdapterXml(Pass& p, const Pelicornm::D3dAdapterInfo& a)
+void writeD3dAdapterXml(Pass& p, const XmlEncoder& utf8, const Pelicornm::D3dAdapterInfo& a)
 {
     using namespace Pelicornm;
     const D3dAdapterDesc& d = a.desc;
     p.doc.appendXml("\n\t\t\t<adapter description=\"%s\" vendor_id=\"%s\" device_id=\"%s\" subsys_id=\"0x%08X\" "
                     "revision=\"0x%02X\" luid=\"%s\" dedicated_video_memory_mb=\"%llu\" "
                     "dedicated_system_memory_mb=\"%llu\" shared_system_memory_mb=\"%llu\" software=\"%d\">",
-                    p.xml.escape(d.description.c_str()).c_str(), formatD3dId(d.vendorId).c_str(),
+                    utf8.escape(d.description.c_str()).c_str(), formatD3dId(d.vendorId).c_str(),
                     formatD3dId(d.deviceId).c_str(), d.subSysId, d.revision, formatD3dLuid(d).c_str(),
                     static_cast<unsigned long long>(d.dedicatedVideoMemory >> 20),
                     static_cast<unsigned long long>(d.dedicatedSystemMemory >> 20),
@@ -891,6 +891,7 @@ void writeD3d(Pass& p)
         return;
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("%s", "");
+    const XmlEncoder utf8(CP_UTF8);
     p.doc.appendReportLine("===================================[ Direct3D Capabilities ]");
     p.doc.appendReportLine("- Num Direct3D adapters: %d", static_cast<int>(inv->adapters.size()));
     p.doc.appendReportLine("- Runtimes: %s", Pelicornm::d3dRuntimesText(*inv).c_str());
@@ -899,9 +900,8 @@ void writeD3d(Pass& p)
     for (size_t i = 0; i < inv->adapters.size(); ++i) {
         p.doc.appendReportLine("%s", "");
         p.doc.appendReportLine("- Direct3D Adapter %d", static_cast<int>(i));
-        for (const std::string& line : Pelicornm::d3dAdapterLines(inv->adapters[i]))
-            p.doc.appendReportLine("%s", line.c_str());
-        writeD3dAdapterXml(p, inv->adapters[i]);
+        appendUtf8Lines(p, Pelicornm::d3dAdapterLines(inv->adapters[i]));
+        writeD3dAdapterXml(p, utf8, inv->adapters[i]);
     }
     p.doc.appendXml("\n\t\t</direct3d>");
 }
