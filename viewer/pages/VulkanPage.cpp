@@ -11,6 +11,7 @@
 #include "inventory/VulkanProbe.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "pages/RegistryExtensions.h"
 #include "pages/VulkanPageText.h"
 #include "quarvel_pages_ids.h"
 #include "quarvel_vulkan_ids.h"
@@ -74,6 +75,22 @@ int selectedDevice(HWND page)
     return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
+// The specification of the extension on the details list's selected line;
+// empty when the line lists none the registries document.
+std::string selectedExtensionSpecUrl(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
+    const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR)
+        return std::string();
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (length == LB_ERR)
+        return std::string();
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&line[0]));
+    return specUrlOfExtensionLine(line.c_str());
+}
+
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     switch (message) {
@@ -86,6 +103,17 @@ INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(window, LOWORD(wParam));
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
+            const std::string url = selectedExtensionSpecUrl(window);
+            EnableWindow(GetDlgItem(window, IDC_VULKAN_DETAILS_JUMP), !url.empty());
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_JUMP && HIWORD(wParam) == BN_CLICKED) {
+            const std::string url = selectedExtensionSpecUrl(window);
+            if (!url.empty())
+                ShellExecuteA(window, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             return TRUE;
         }
         return FALSE;
