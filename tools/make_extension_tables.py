@@ -23,10 +23,11 @@ SPEC_INDEX = os.path.join(HERE, "..", "viewer", "pages", "extdata", "gl-spec-fil
 SITE = "https://registry.khronos.org/"
 VULKAN_MAN = SITE + "vulkan/specs/latest/man/html/{}.html"
 
-# gl.xml's API names as the extension window shows them. "gles2" covers
-# OpenGL ES 2.0 and every later version; "glcore" only says the extension is
-# also in the core profile and adds nothing to show.
-GL_API_TEXT = {"gl": "OpenGL", "gles1": "OpenGL ES 1.x", "gles2": "OpenGL ES 2.0", "glsc2": "OpenGL SC 2.0"}
+# gl.xml's API names as the extension window shows them. "gles2" is the API
+# of OpenGL ES 2.0 and every later version (which one an extension needs, the
+# registry does not say); "glcore" only says the extension is also in the
+# core profile and adds nothing to show.
+GL_API_TEXT = {"gl": "OpenGL", "gles1": "OpenGL ES 1.x", "gles2": "OpenGL ES", "glsc2": "OpenGL SC 2.0"}
 GL_API_ORDER = ["gl", "gles1", "gles2", "glsc2"]
 
 

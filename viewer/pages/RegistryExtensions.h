@@ -11,7 +11,7 @@ namespace quarvel {
 
 struct RegistryExtension {
     const char* name;        // as drivers report it
-    const char* api;         // "OpenGL", "OpenGL or OpenGL ES 2.0", "WGL", "GLX", "Vulkan instance", ...
+    const char* api;         // "OpenGL", "OpenGL or OpenGL ES", "WGL", "GLX", "Vulkan instance", ...
     const char* core;        // core version it needs ("Vulkan 1.1"); empty for OpenGL, whose registry does not say
     const char* depends;     // extensions it needs, " + " between them; may be empty
     const char* promotedTo;  // core version ("OpenGL 3.0", "Vulkan 1.1") or extension it became; may be empty
