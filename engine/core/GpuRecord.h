@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/SensorValues.h"
+
 namespace Pelicornm {
 
 enum : int {
@@ -84,6 +86,9 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
+    // The newer interfaces' values of the latest pass (NVML, Overdrive N/8),
+    // each with its source; filled by the back-ends' refresh.
+    LiveSensors live;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;
