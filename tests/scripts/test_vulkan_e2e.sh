@@ -47,6 +47,12 @@ run_all() {
     [ -n "$s" ] || details='click id=1301
 wait-dialog as=details title="Quarvel - Vulkan Information"
 items id=1340 sep=~
+select id=1340 index=0
+sleep ms=300
+enabled id=1355 key=jump_heading
+select id=1340 index=3
+sleep ms=300
+enabled id=1355 key=jump_extension
 click id=1
 wait-gone'
     drive "page$s" "start exe=$BIN/quarvel.exe cwd=$BIN
@@ -257,6 +263,16 @@ for where, got in [("details", lines), ("report", report)]:
         if m:
             listed[m.group(1)] = int(m.group(2))
     check_extensions(where, listed)
+
+# ---- the details window's jump button: disabled on a heading, enabled on an
+# extension line (the first instance extension: every one the registry
+# publishes has a reference page)
+jumps = dict(l.rstrip("\n").split("=", 1) for l in open(f"{work}/page.txt") if l.startswith("jump_"))
+check("jump on the heading line", jumps.get("jump_heading"), "0")
+if len(lines) > 3 and re.fullmatch(r"\t(VK_\w+) \(version \d+\)", lines[3]):
+    check(f"jump on {lines[3].strip()!r}", jumps.get("jump_extension"), "1")
+else:
+    faults.append(f"details line 4 is no instance extension: {lines[3] if len(lines) > 3 else None!r}")
 
 # ---- the page and the adapter row
 page = dict(l.rstrip("\n").split("=", 1) for l in open(f"{work}/page.txt") if "=" in l)

@@ -14,6 +14,7 @@
 #include "pages/OpenLink.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "pages/RegistryExtensions.h"
 #include "pages/VulkanPageText.h"
 #include "quarvel_pages_ids.h"
 #include "quarvel_vulkan_ids.h"
@@ -82,14 +83,45 @@ int selectedDevice(HWND page)
     return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
+// The specification of the extension on the details list's selected line;
+// empty when the line lists none the registries document.
+std::string selectedExtensionSpecUrl(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
+    const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR)
+        return std::string();
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (length == LB_ERR)
+        return std::string();
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&line[0]));
+    return specUrlOfExtensionLine(line.c_str());
+}
+
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
-    if (message != WM_INITDIALOG)
-        return detailWindowCloseMessage(window, message, wParam);
-    SetWindowTextA(window, vulkanDetailsCaption().c_str());
-    fillDetailList(GetDlgItem(window, IDC_VULKAN_DETAILS_LIST), Pelicornm::vulkanDetailLines(vulkanInventory()),
-                   TextCoding::Utf8);
-    return TRUE;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowTextA(window, vulkanDetailsCaption().c_str());
+        fillDetailList(GetDlgItem(window, IDC_VULKAN_DETAILS_LIST), Pelicornm::vulkanDetailLines(vulkanInventory()),
+                       TextCoding::Utf8);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
+            const std::string url = selectedExtensionSpecUrl(window);
+            EnableWindow(GetDlgItem(window, IDC_VULKAN_DETAILS_JUMP), !url.empty());
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_JUMP && HIWORD(wParam) == BN_CLICKED) {
+            openLink(selectedExtensionSpecUrl(window).c_str());
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return detailWindowCloseMessage(window, message, wParam);
 }
 
 void onCommand(HWND page, int id, int code)
