@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "StartupProbes.h"
 #include "TextCoding.h"
@@ -50,27 +51,12 @@ void fill(HWND page)
     texts.apply(page);
     if (!done)
         return;
-    HWND combo = GetDlgItem(page, IDC_D3D_ADAPTER_COMBO);
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (size_t a = 0; a < inv.adapters.size(); ++a) {
-        const std::wstring item = wideText(d3dAdapterItem(static_cast<int>(a), inv.adapters[a]).c_str(), TextCoding::Utf8);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-        if (at >= 0)
-            SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(a));
-    }
-    if (!inv.adapters.empty()) {
-        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    std::vector<std::string> items;
+    for (size_t a = 0; a < inv.adapters.size(); ++a)
+        items.push_back(d3dAdapterItem(static_cast<int>(a), inv.adapters[a]));
+    fillItemCombo(GetDlgItem(page, IDC_D3D_ADAPTER_COMBO), items, TextCoding::Utf8);
+    if (!inv.adapters.empty())
         showAdapter(page, 0);
-    }
-}
-
-int selectedAdapter(HWND page)
-{
-    HWND combo = GetDlgItem(page, IDC_D3D_ADAPTER_COMBO);
-    const LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    if (sel < 0)
-        return 0;
-    return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
@@ -90,7 +76,7 @@ void onCommand(HWND page, int id, int code)
         return;
     switch (id) {
     case IDC_D3D_ADAPTER_COMBO:
-        showAdapter(page, selectedAdapter(page));
+        showAdapter(page, selectedComboItem(GetDlgItem(page, IDC_D3D_ADAPTER_COMBO)));
         break;
     case IDC_D3D_DETAILS_BUTTON:
         // Enabled only once the probe is done: the window shows facts, never

@@ -64,6 +64,27 @@ void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding
     SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
 }
 
+void fillItemCombo(HWND combo, const std::vector<std::string>& items, TextCoding coding)
+{
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::wstring wide = wideText(items[i].c_str(), coding);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        if (at >= 0)
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    }
+    if (!items.empty())
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+int selectedComboItem(HWND combo)
+{
+    const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return 0;
+    return static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+}
+
 INT_PTR detailWindowCloseMessage(HWND window, UINT message, WPARAM wParam)
 {
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {

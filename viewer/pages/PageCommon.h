@@ -60,6 +60,13 @@ void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
 // scrolling sideways at least 200 pixels and far enough for the widest line
 // to be read whole.
 void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding coding = TextCoding::Ansi);
+// A page's chooser of one item of an inventory (a device, an adapter): the
+// items (in the given coding) in order, each with its index as item data, the
+// first one selected. selectedComboItem: the selected item's index (0 with
+// none selected).
+void fillItemCombo(HWND combo, const std::vector<std::string>& items, TextCoding coding);
+int selectedComboItem(HWND combo);
+
 // A detailed window's OK and Cancel buttons and its close box end it (OK
 // with IDOK, the others with IDCANCEL). Returns the dialog procedure's
 // answer for any other message: FALSE (not handled).

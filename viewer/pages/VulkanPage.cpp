@@ -59,28 +59,12 @@ void fill(HWND page)
     PageFill texts(TextCoding::Utf8);
     fillVulkanPage(inv, true, &texts);
     texts.apply(page);
-    HWND combo = GetDlgItem(page, IDC_VULKAN_DEVICE_COMBO);
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (size_t d = 0; d < inv.devices.size(); ++d) {
-        const std::string item = vulkanDeviceItem(static_cast<int>(d), inv.devices[d]);
-        const std::wstring wide = wideText(item.c_str(), TextCoding::Utf8);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        if (at >= 0)
-            SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(d));
-    }
-    if (!inv.devices.empty()) {
-        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    std::vector<std::string> items;
+    for (size_t d = 0; d < inv.devices.size(); ++d)
+        items.push_back(vulkanDeviceItem(static_cast<int>(d), inv.devices[d]));
+    fillItemCombo(GetDlgItem(page, IDC_VULKAN_DEVICE_COMBO), items, TextCoding::Utf8);
+    if (!inv.devices.empty())
         showDevice(page, 0);
-    }
-}
-
-int selectedDevice(HWND page)
-{
-    HWND combo = GetDlgItem(page, IDC_VULKAN_DEVICE_COMBO);
-    const LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    if (sel < 0)
-        return 0;
-    return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
 // The specification of the extension on the details list's selected line;
@@ -133,7 +117,7 @@ void onCommand(HWND page, int id, int code)
     if (!factsReady(kProbeVulkan))
         return;
     if (id == IDC_VULKAN_DEVICE_COMBO && code == CBN_SELCHANGE)
-        showDevice(page, selectedDevice(page));
+        showDevice(page, selectedComboItem(GetDlgItem(page, IDC_VULKAN_DEVICE_COMBO)));
     if (id == IDC_VULKAN_DETAILS_BUTTON && code == BN_CLICKED)
         DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_VULKAN_DETAILS), GetAncestor(page, GA_ROOT),
                         detailsProc, 0);
