@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "MessageBoxes.h"
 #include "PagesDump.h"
 #include "Pelicor.h"
 #include "StartupProbes.h"
@@ -233,6 +234,23 @@ void end(HWND window, INT_PTR result)
     EndDialog(window, result);
 }
 
+// The demo of the command line, once the facts it needs are in. A run from
+// the command line is unattended (a benchmark script): when they do not come
+// in time, nothing waits for a person; the reason goes to the trace log and
+// the standard error and the viewer ends with a non-zero code.
+void startCommandLineDemo(HWND window)
+{
+    if (waitForFacts(kDemoFacts, window)) {
+        startDemoFromCommandLine(window);
+        return;
+    }
+    char names[128];
+    formatPendingProbes(names, sizeof names, kDemoFacts);
+    logMessage(MessageKind::Error, "The command-line demo was not started: no answer within %u s from: %s.",
+               static_cast<unsigned>(kFactsWaitMs / 1000), names);
+    end(window, kMainWindowFailed);
+}
+
 void onCommand(HWND window, int id, int code)
 {
     switch (id) {
@@ -364,8 +382,8 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onFactsArrived(wParam);
         return TRUE;
     case kStartCommandLineDemoMessage:
-        if (commandLineDemoRequested() && waitForFactsOrWarn(kDemoFacts, window))
-            startDemoFromCommandLine(window);
+        if (commandLineDemoRequested())
+            startCommandLineDemo(window);
         return TRUE;
     case WM_SETCURSOR:
         if (waitingForFacts()) {

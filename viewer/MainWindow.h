@@ -29,6 +29,9 @@ struct MainWindowState {
 MainWindowState& mainWindowState();
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The main window's result when a command-line demo could not start (the
+// viewer then exits with a non-zero code).
+constexpr INT_PTR kMainWindowFailed = IDABORT;
 
 // The splash window the main window's initialisation closes.
 void setSplashWindow(HWND splash);

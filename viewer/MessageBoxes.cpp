@@ -93,6 +93,18 @@ void showMessageV(MessageKind kind, const char* format, va_list args)
         trace->logTrace(messageTraceLevel(kind), "%s", text.c_str());
 }
 
+void logMessage(MessageKind kind, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatMessageText(format, args);
+    va_end(args);
+    fprintf(stderr, "%s: %s\n", messageTitle(kind), text.c_str());
+    fflush(stderr);
+    if (Kalidor_nsp::kdTraceMgr* trace = Kalidor_nsp::kdTraceMgr::getInstance())
+        trace->logTrace(messageTraceLevel(kind), "%s", text.c_str());
+}
+
 void showInfo(const char* format, ...)
 {
     va_list args;

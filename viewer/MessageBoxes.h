@@ -16,6 +16,9 @@ void showInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showMessageV(MessageKind kind, const char* format, va_list args);
+// For unattended runs (nobody to press OK): the text goes to Nuvra's trace
+// log and to the standard error, "Quarvel Error: text", and no box is shown.
+void logMessage(MessageKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The text a box shows: formatted into a buffer of its own and, when longer
 // than kMessageTextLimit - 1 bytes, cut before the character that would

@@ -141,21 +141,28 @@ void walkGpuList(Pelicor* engine)
     }
 }
 
+// A thread stuck in a driver may still use the engine, the 3D engine, the
+// demo lock, OpenCL or CUDA, and may hold the driver's or the loader's locks:
+// nothing is released under it and the process ends at once, not through
+// the loader (whose detach of every library could wait on such a lock). The
+// reason goes to the trace log and the standard error, the start-up trace
+// to its file.
+void endProcessNow(int exitCode, const char* reason, const char* traceName)
+{
+    logMessage(MessageKind::Warning, "%s", reason);
+    traceMoment(traceName);
+    writeStartupTrace();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+}
+
 void shutdownViewer(Pelicor* engine, int exitCode)
 {
-    if (!stopAllDemos()) {
-        // A demo thread outlived the bounded wait: it may still use the
-        // engine, the 3D engine, the demo lock or OpenCL, so none of them is
-        // released under it; the process ends here.
-        ExitProcess(0);
-    }
-    if (!startupProbes().join(kProbeJoinMs)) {
-        // A probe is stuck in a driver: its thread may still use the engine,
-        // OpenCL or CUDA, so nothing is released under it, and the process
-        // ends at once (not through the loader, which such a thread may hold).
-        writeStartupTrace();
-        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
-    }
+    if (!stopAllDemos())
+        endProcessNow(exitCode, "A demo did not stop in time (it may be inside its driver); Quarvel ends without "
+                                "releasing the drivers.", "demos-stuck");
+    if (!startupProbes().join(kProbeJoinMs))
+        endProcessNow(exitCode, "A start-up probe is still inside its driver; Quarvel ends without releasing "
+                                "the drivers.", "probes-stuck");
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
@@ -259,8 +266,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     int exitCode = 0;
     if (headless)
         exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
-    else
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
+    else if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0) == kMainWindowFailed)
+        exitCode = 1;
 
     shutdownViewer(engine, exitCode);
     writeStartupTrace();

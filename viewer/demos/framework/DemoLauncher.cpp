@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DemoCatalogue.h"
+#include "DemoThread.h"
 #include "MessageBoxes.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
@@ -406,10 +407,30 @@ bool stopAllDemos()
 
 namespace {
 
+// A demo that ends by an exception (its set-up ran out of memory, say, in
+// a 32-bit process after a very large model): what it made on its stack is
+// already released; its error is shown and its window closed, unless it had
+// let go of the window before, and the viewer goes on.
+void abandonDemo(DemoSlot& slot, const char* why)
+{
+    const char* title = slot.info ? slot.info->title : "The demo";
+    if (slot.windowReleased.load()) {
+        logMessage(MessageKind::Error, "%s: %s", title, why);
+        return;
+    }
+    demoFail(slot, "%s: %s", title, why);
+}
+
 DWORD WINAPI demoThreadEntry(LPVOID parameter)
 {
     DemoSlot* slot = static_cast<DemoSlot*>(parameter);
-    slot->routine(*slot);
+    try {
+        slot->routine(*slot);
+    } catch (const std::bad_alloc&) {
+        abandonDemo(*slot, kDemoOutOfMemoryMessage);
+    } catch (...) {
+        abandonDemo(*slot, kDemoFailedMessage);
+    }
     return 0;
 }
 
