@@ -9,6 +9,7 @@
 #include "Pelicor.h"
 #include "StartupProbes.h"
 #include "StartupTrace.h"
+#include "TitleTemperature.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoCatalogue.h"
 #include "demos/framework/DemoLauncher.h"
@@ -347,6 +348,11 @@ float updateTitleTemperature(int gpu)
         SetWindowTextA(g_state.mainWindow, caption);
     }
     return t;
+}
+
+void setTitleTemperatureEnabled(bool enabled)
+{
+    g_state.titleTemperatureEnabled = enabled;
 }
 
 void refreshTemperatureField()

@@ -3,7 +3,7 @@
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
 #include "inventory/VulkanProbe.h"
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 
 namespace quarvel {
 
