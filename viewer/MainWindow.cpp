@@ -207,14 +207,6 @@ void dumpPagesForTest()
     PostMessageA(g_state.mainWindow, WM_CLOSE, 0, 0);
 }
 
-bool commandLineDemoRequested()
-{
-    for (bool flag : demoOptions().startDemo)
-        if (flag)
-            return true;
-    return false;
-}
-
 void onFactsArrived(WPARAM probe)
 {
     for (const PageRow& row : kPages)
@@ -242,7 +234,10 @@ void end(HWND window, INT_PTR result)
 void startCommandLineDemo(HWND window)
 {
     if (waitForFacts(kDemoFacts, window)) {
-        startDemoFromCommandLine(window);
+        if (!startDemoFromCommandLine(window) && unattendedDemoRun()) {
+            logMessage(MessageKind::Error, "The command-line demo could not be started.");
+            end(window, kMainWindowFailed);
+        }
         return;
     }
     char names[128];

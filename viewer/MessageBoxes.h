@@ -34,6 +34,13 @@ size_t cutAtWholeCharacter(const char* text, size_t limit, unsigned codePage);
 const char* messageTitle(MessageKind kind);
 int messageTraceLevel(MessageKind kind);
 
+// An unattended run (a command-line benchmark that quits at its end): from
+// this call on no box is shown; each message goes to the standard error as
+// logMessage writes it (and to the trace log). unattendedErrorLogged tells
+// whether an error was among them (the run then ends with a non-zero code).
+void setUnattendedMessages();
+bool unattendedErrorLogged();
+
 // Tests and headless runs: when set, boxes are not shown; the hook gets the
 // title and text instead (called on the showing thread).
 using MessageHook = void (*)(MessageKind kind, const char* title, const char* text);

@@ -215,6 +215,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     InitCommonControlsEx(&controls);
 
     parseCommandLine(commandLine);
+    if (unattendedDemoRun())
+        setUnattendedMessages();
 
     // The headless export writes the report files and ends without a window.
     const ViewerStartupSettings& st = startupSettings();
@@ -241,7 +243,7 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         if (headless)
             return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
-        return 0;
+        return unattendedErrorLogged() ? 1 : 0;
     }
     engine->sortGpusByBusId();
     // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
@@ -268,6 +270,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
     else if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0) == kMainWindowFailed)
         exitCode = 1;
+    if (unattendedErrorLogged())
+        exitCode = 1;  // an unattended run whose errors went to the standard error
 
     shutdownViewer(engine, exitCode);
     writeStartupTrace();

@@ -3,6 +3,9 @@
 #  - a command-line benchmark whose CUDA driver hangs in its first call shows
 #    no box: it writes the reason to its standard error and exits with 1
 #    within a bound (the facts' 20 s wait, the probes' 3 s join, the start);
+#  - such a benchmark whose demo fails (QUARVEL_TEST_FAIL_ONCE: its OpenGL
+#    context, its set-up out of memory) shows no box either: the demo's error
+#    on the standard error, exit code 1, nothing in bench_result.csv;
 #  - a demo that does not stop (QUARVEL_TEST_FAIL_ONCE=demo_stop_hang: it stays
 #    in its frame under the demo lock, as in a hung driver) lets the viewer
 #    end after its 5 s stop wait, at once and the same way as a stuck probe:
@@ -29,6 +32,23 @@ echo "hung probe: exit code $rc after $spent s"
 grep -q -F "Quarvel Error: The command-line demo was not started: no answer within 20 s from: cuda." "$work/hang.err" ||
     { tail -n 5 "$work/hang.err"; fail "a hung probe: no reason on the standard error"; }
 [ ! -e "$work/run/bench_result.csv" ] || fail "a hung probe: a benchmark row was written"
+
+# ---- timed command-line benchmarks whose demo fails: FAULT|the error line
+while IFS='|' read -r fault error; do
+    rc=0
+    (cd "$work/run" && QUARVEL_TEST_FAIL_ONCE=$fault timeout 120 $RUN "$BIN/quarvel.exe" /start_demo_gl3_torus \
+        /demo_win_width=160 /demo_win_height=120 /bench_duration=1000 /bench_log_results /close_app_end_of_demo) \
+        > "$work/$fault.out" 2> "$work/$fault.err" || rc=$?
+    echo "$fault: exit code $rc"
+    [ $rc -ne 124 ] || fail "$fault: the viewer did not end in 120 s (a box waits for a person?)"
+    [ $rc -eq 1 ] || { tail -n 5 "$work/$fault.err"; fail "$fault: exit code $rc, not 1"; }
+    grep -q -x -F "$error" <(tr -d '\r' < "$work/$fault.err") ||
+        { tail -n 5 "$work/$fault.err"; fail "$fault: no line \"$error\" on the standard error"; }
+    [ ! -e "$work/run/bench_result.csv" ] || fail "$fault: a benchmark row was written"
+done <<'TABLE'
+gl_context|Quarvel Error: OpenGL 3.2 window creation failed!
+demo_setup_alloc|Quarvel Error: GL 3.x - Illuminated Torus: not enough memory to go on; the demo was stopped.
+TABLE
 
 # ---- a demo that does not stop when the viewer closes
 trace=$work/stuck-trace.txt

@@ -431,6 +431,10 @@ DWORD WINAPI demoThreadEntry(LPVOID parameter)
     } catch (...) {
         abandonDemo(*slot, kDemoFailedMessage);
     }
+    // An unattended benchmark whose demo failed: the viewer quits as at the
+    // end of a run (its error is on the standard error).
+    if (slot->fromCommandLine && demoSettings().closeAppAtEnd && !slot->finished.load() && slot->mainWindow)
+        PostMessageA(slot->mainWindow, WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -591,6 +595,19 @@ bool startClDemo(HWND mainWindow, int clIndex)
         return false;
     int deviceType = clIndex % 2 ? kClDeviceTypeCpu : kClDeviceTypeGpu;
     return launchClDemo(static_cast<ClDemoKind>(clIndex / 2), mainWindow, deviceType, true);
+}
+
+bool commandLineDemoRequested()
+{
+    for (bool flag : demoOptions().startDemo)
+        if (flag)
+            return true;
+    return false;
+}
+
+bool unattendedDemoRun()
+{
+    return commandLineDemoRequested() && demoSettings().closeAppAtEnd;
 }
 
 bool startDemoFromCommandLine(HWND mainWindow)
