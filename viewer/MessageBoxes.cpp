@@ -16,7 +16,7 @@ std::atomic<bool> g_unattendedError{false};
 
 void toStandardError(MessageKind kind, const char* title, const char* text)
 {
-    if (kind == MessageKind::Error)
+    if (kind == MessageKind::Error && g_hook.load() == toStandardError)
         g_unattendedError = true;
     fprintf(stderr, "%s: %s\n", title, text);
     fflush(stderr);
