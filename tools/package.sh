@@ -30,8 +30,12 @@ while [ $# -gt 0 ]; do
     esac
 done
 mkdir -p "$OUT" && OUT=$(cd "$OUT" && pwd)
-VERSION=$(sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
-[ -n "$VERSION" ] || { echo "package: no project VERSION in CMakeLists.txt" >&2; exit 1; }
+# The version and the README come from HEAD, like the programs themselves: an
+# edit in the working tree never names or describes an archive.
+committed() { git -C "$ROOT" show "HEAD:$1"; }
+VERSION=$(committed CMakeLists.txt | sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p')
+[ -n "$VERSION" ] || { echo "package: no project VERSION in HEAD's CMakeLists.txt" >&2; exit 1; }
+README=$(committed README.md)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct HEAD)}
 
 # arch_of BUILD: x86_64 or i686, from the toolchain the folder was configured with.
@@ -95,13 +99,20 @@ GCC runtime libraries (libstdc++, libgcc)|the C++ standard library, in all three
     done <<< "$table"
 }
 
-# user_readme: the user part of README.md (up to the developers' heading),
-# without its pictures and source comments.
+# user_readme: the user part of HEAD's README.md (up to the developers'
+# heading), without its pictures and source comments.
 user_readme() {
     {
         echo "Quarvel $VERSION"
-        sed -n '/^# For developers/q; p' "$ROOT/README.md" | tail -n +2 | sed -e '/^!\[/d' -e '/^<!--.*-->$/d'
+        sed -n '/^# For developers/q; p' <<< "$README" | tail -n +2 | sed -e '/^!\[/d' -e '/^<!--.*-->$/d'
     } | cat -s
+}
+
+# windows_text: CR LF line ends and a UTF-8 byte-order mark, by which Notepad
+# and the other Windows tools tell UTF-8 from the ANSI code page.
+windows_text() {
+    printf '\xef\xbb\xbf'
+    sed 's/$/\r/'
 }
 
 # pack ARCH BUILD: writes the archive of one architecture.
@@ -117,8 +128,8 @@ pack() {
     done
     [ -d "$build/bin/media" ] || { echo "package: $build/bin/media is missing" >&2; exit 1; }
     cp -r "$build/bin/media" "$stage/$name/media"
-    user_readme | sed 's/$/\r/' > "$stage/$name/README.txt"
-    notices "$arch" | sed 's/$/\r/' > "$stage/$name/THIRD-PARTY-NOTICES.txt"
+    user_readme | windows_text > "$stage/$name/README.txt"
+    notices "$arch" | windows_text > "$stage/$name/THIRD-PARTY-NOTICES.txt"
     python3 - "$stage" "$name" "$OUT/$name.zip" <<'PY'
 import os, sys, time, zipfile
 stage, name, out = sys.argv[1:4]

@@ -26,6 +26,11 @@
 # --seconds (default 1800) bounds the run; the demos scenario ends when its
 # rounds are done. The program, the wineserver and the display started here
 # are stopped at the end, also when the script is interrupted.
+# The end of the program is told apart from a crash: a watcher waits for its
+# process and the summary gives its exit code ("exit code: N (0x...)", e.g. 0
+# or 1 from the program itself, 0xC0000005 for an access violation, none
+# when the program outlived the run), and the window the last key was sent to
+# ("last key: SEQ to \"TITLE\" (driver run NAME)", or "last key: none").
 # Exit code 0 when the run completed, 1 when the program died or a cycle
 # failed (the summary is printed anyway).
 set -uo pipefail
@@ -79,6 +84,7 @@ RUN="$ROOT/tools/wine-run --prefix $PREFIX"
 cleanup() {
     [ -n "${sampler:-}" ] && kill "$sampler" 2>/dev/null
     [ -n "${driver_pid:-}" ] && kill "$driver_pid" 2>/dev/null
+    [ -n "${watcher:-}" ] && kill "$watcher" 2>/dev/null
     "$ROOT/tools/wine-session" stop "$PREFIX" >/dev/null 2>&1
     # A failed run keeps the driver's transcripts (the program's own output
     # among them) beside the samples.
@@ -97,12 +103,20 @@ work=$(mktemp -d)
 export WINEPATH=$BUILD/standins
 export QUARVEL_SIM_PROFILE=$PROFILES/$profile.ini
 
-# driver NAME STEPS...: one uidriver run of the given script lines.
+# driver NAME STEPS...: one uidriver run of the given script lines; the
+# last key it sent and the window it went to (the current window: the last
+# one waited for, used or read by "title") go to $work/last-key.
 driver() {
-    local name=$1
+    local name=$1 rc=0
     shift
     printf '%s\n' "$@" > "$work/$name.script"
-    $RUN "$BIN/uidriver.exe" --keep --timeout 60000 --script "$work/$name.script" > "$work/$name.txt" 2>&1
+    $RUN "$BIN/uidriver.exe" --keep --timeout 60000 --script "$work/$name.script" > "$work/$name.txt" 2>&1 || rc=$?
+    awk -v run="$name" '{ sub(/\r$/, "") }
+        /^(window|title)=/ { current = substr($0, index($0, "=") + 1) }
+        /^keys=/ { last = substr($0, 6) " to \"" current "\" (driver run " run ")" }
+        END { if (last != "") print last }' "$work/$name.txt" > "$work/last-key.new"
+    [ -s "$work/last-key.new" ] && mv "$work/last-key.new" "$work/last-key"
+    return $rc
 }
 
 # The program, started by the driver and left running (--keep).
@@ -119,6 +133,12 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 [ -n "$linux_pid" ] || { echo "no process $exe in $PREFIX" >&2; exit 1; }
+
+# The watcher: a driver of its own that waits for the program's end and
+# prints its exit code.
+printf '%s\n' "attach title-contains=$title" "wait-exit timeout=4000000000" > "$work/watch.script"
+$RUN "$BIN/uidriver.exe" --keep --timeout 60000 --script "$work/watch.script" > "$work/watch.txt" 2>&1 &
+watcher=$!
 
 # The sampler: one line every INTERVAL seconds while the process lives.
 start_s=$(date +%s)
@@ -192,7 +212,7 @@ demos)
                 steps+=("use win=main" "select id=$combo index=$index" "click id=$start"
                     "wait-dialog as=opts$r title=\"$title\" timeout=30000" "click id=1"
                     "wait-window as=demo$r title-contains=\"$running\" new=1 timeout=60000" "sleep ms=1000"
-                    "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000" "sleep ms=2500")
+                    "title" "keys seq=esc via=input" "wait-gone win=demo$r timeout=60000" "sleep ms=2500")
             done
         }
         threads_now() { sed -n 's/^Threads:[[:space:]]*//p' "/proc/$linux_pid/status"; }
@@ -228,6 +248,22 @@ alive || { echo "the program ended during the run" >&2; status=1; }
 kill "$sampler" 2>/dev/null
 wait "$sampler" 2>/dev/null
 sampler=""
+
+# How the program ended (its watcher reads the code a moment after the end).
+code=""
+for _ in $(seq 1 50); do
+    code=$(sed -n 's/^exit_code=\([0-9]*\).*/\1/p' "$work/watch.txt" 2>/dev/null)
+    [ -n "$code" ] || alive || ! kill -0 "$watcher" 2>/dev/null || { sleep 0.2; continue; }
+    break
+done
+if [ -n "$code" ]; then
+    printf 'exit code: %s (0x%08X)\n' "$code" "$code"
+elif alive; then
+    echo "exit code: none (the program still ran at the end)"
+else
+    echo "exit code: unknown (the watcher did not see the end: $(tail -n 1 "$work/watch.txt"))"
+fi
+echo "last key: $(cat "$work/last-key" 2>/dev/null || echo none)"
 
 python3 - "$OUT" "$WARMUP" <<'PY'
 import csv, sys

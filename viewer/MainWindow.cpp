@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "MessageBoxes.h"
 #include "PagesDump.h"
 #include "Pelicor.h"
 #include "StartupProbes.h"
 #include "StartupTrace.h"
+#include "TitleTemperature.h"
 #include "ViewerSettings.h"
 #include "demos/framework/DemoCatalogue.h"
 #include "demos/framework/DemoLauncher.h"
@@ -212,14 +214,6 @@ void dumpPagesForTest()
     PostMessageA(g_state.mainWindow, WM_CLOSE, 0, 0);
 }
 
-bool commandLineDemoRequested()
-{
-    for (bool flag : demoOptions().startDemo)
-        if (flag)
-            return true;
-    return false;
-}
-
 void onFactsArrived(WPARAM probe)
 {
     for (const PageRow& row : kPages)
@@ -238,6 +232,26 @@ void end(HWND window, INT_PTR result)
 {
     KillTimer(window, g_state.refreshTimerId);
     EndDialog(window, result);
+}
+
+// The demo of the command line, once the facts it needs are in. A run from
+// the command line is unattended (a benchmark script): when they do not come
+// in time, nothing waits for a person; the reason goes to the trace log and
+// the standard error and the viewer ends with a non-zero code.
+void startCommandLineDemo(HWND window)
+{
+    if (waitForFacts(kDemoFacts, window)) {
+        if (!startDemoFromCommandLine(window) && unattendedDemoRun()) {
+            logMessage(MessageKind::Error, "The command-line demo could not be started.");
+            end(window, kMainWindowFailed);
+        }
+        return;
+    }
+    char names[128];
+    formatPendingProbes(names, sizeof names, kDemoFacts);
+    logMessage(MessageKind::Error, "The command-line demo was not started: no answer within %u s from: %s.",
+               static_cast<unsigned>(kFactsWaitMs / 1000), names);
+    end(window, kMainWindowFailed);
 }
 
 void onCommand(HWND window, int id, int code)
@@ -338,6 +352,11 @@ float updateTitleTemperature(int gpu)
     return t;
 }
 
+void setTitleTemperatureEnabled(bool enabled)
+{
+    g_state.titleTemperatureEnabled = enabled;
+}
+
 void refreshTemperatureField()
 {
     const float t = updateTitleTemperature(0);
@@ -371,8 +390,8 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onFactsArrived(wParam);
         return TRUE;
     case kStartCommandLineDemoMessage:
-        if (commandLineDemoRequested() && waitForFactsOrWarn(kDemoFacts, window))
-            startDemoFromCommandLine(window);
+        if (commandLineDemoRequested())
+            startCommandLineDemo(window);
         return TRUE;
     case WM_SETCURSOR:
         if (waitingForFacts()) {

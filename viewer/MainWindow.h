@@ -23,23 +23,22 @@ struct MainWindowState {
     int selectedGlDemo = 0;
     int selectedClDemo = 0;
     UINT_PTR refreshTimerId = 1;
-    bool titleTemperatureEnabled = true;  // the adapter page clears it without an adapter
+    bool titleTemperatureEnabled = true;  // setTitleTemperatureEnabled (the adapter page, without an adapter)
     bool titleLongForm = true;            // false while minimised
 };
 
 MainWindowState& mainWindowState();
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The main window's result when a command-line demo could not start (the
+// viewer then exits with a non-zero code).
+constexpr INT_PTR kMainWindowFailed = IDABORT;
 
 // The splash window the main window's initialisation closes.
 void setSplashWindow(HWND splash);
 
-// Reads the title temperature of GPU gpu; for GPU 0 and a non-zero value
-// also writes it into the caption (long or short form). Returns it (0: no
-// sensor, caption unchanged).
-float updateTitleTemperature(int gpu);
 // The adapter page's temperature field (control 1015) from
-// updateTitleTemperature(0).
+// updateTitleTemperature(0) (TitleTemperature.h).
 void refreshTemperatureField();
 
 // Texts of the window (the degree sign is byte 0xB0 of the ANSI code page).

@@ -12,6 +12,15 @@ namespace quarvel {
 
 namespace {
 std::atomic<MessageHook> g_hook{nullptr};
+std::atomic<bool> g_unattendedError{false};
+
+void toStandardError(MessageKind kind, const char* title, const char* text)
+{
+    if (kind == MessageKind::Error && g_hook.load() == toStandardError)
+        g_unattendedError = true;
+    fprintf(stderr, "%s: %s\n", title, text);
+    fflush(stderr);
+}
 
 } // namespace
 
@@ -89,6 +98,27 @@ void showMessageV(MessageKind kind, const char* format, va_list args)
                                                    : MB_ICONERROR;
         MessageBoxA(nullptr, text.c_str(), title, MB_OK | icon | MB_SETFOREGROUND);
     }
+    if (Kalidor_nsp::kdTraceMgr* trace = Kalidor_nsp::kdTraceMgr::getInstance())
+        trace->logTrace(messageTraceLevel(kind), "%s", text.c_str());
+}
+
+void setUnattendedMessages()
+{
+    g_hook = toStandardError;
+}
+
+bool unattendedErrorLogged()
+{
+    return g_unattendedError.load();
+}
+
+void logMessage(MessageKind kind, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatMessageText(format, args);
+    va_end(args);
+    toStandardError(kind, messageTitle(kind), text.c_str());
     if (Kalidor_nsp::kdTraceMgr* trace = Kalidor_nsp::kdTraceMgr::getInstance())
         trace->logTrace(messageTraceLevel(kind), "%s", text.c_str());
 }

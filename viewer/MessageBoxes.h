@@ -16,6 +16,9 @@ void showInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showMessageV(MessageKind kind, const char* format, va_list args);
+// For unattended runs (nobody to press OK): the text goes to Nuvra's trace
+// log and to the standard error, "Quarvel Error: text", and no box is shown.
+void logMessage(MessageKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The text a box shows: formatted into a buffer of its own and, when longer
 // than kMessageTextLimit - 1 bytes, cut before the character that would
@@ -30,6 +33,13 @@ size_t cutAtWholeCharacter(const char* text, size_t limit, unsigned codePage);
 // the trace level (4, 2, 1).
 const char* messageTitle(MessageKind kind);
 int messageTraceLevel(MessageKind kind);
+
+// An unattended run (a command-line benchmark that quits at its end): from
+// this call on no box is shown; each message goes to the standard error as
+// logMessage writes it (and to the trace log). unattendedErrorLogged tells
+// whether an error was among them (the run then ends with a non-zero code).
+void setUnattendedMessages();
+bool unattendedErrorLogged();
 
 // Tests and headless runs: when set, boxes are not shown; the hook gets the
 // title and text instead (called on the showing thread).

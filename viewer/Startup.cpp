@@ -141,21 +141,28 @@ void walkGpuList(Pelicor* engine)
     }
 }
 
+// A thread stuck in a driver may still use the engine, the 3D engine, the
+// demo lock, OpenCL or CUDA, and may hold the driver's or the loader's locks:
+// nothing is released under it and the process ends at once, not through
+// the loader (whose detach of every library could wait on such a lock). The
+// reason goes to the trace log and the standard error, the start-up trace
+// to its file.
+void endProcessNow(int exitCode, const char* reason, const char* traceName)
+{
+    logMessage(MessageKind::Warning, "%s", reason);
+    traceMoment(traceName);
+    writeStartupTrace();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+}
+
 void shutdownViewer(Pelicor* engine, int exitCode)
 {
-    if (!stopAllDemos()) {
-        // A demo thread outlived the bounded wait: it may still use the
-        // engine, the 3D engine, the demo lock or OpenCL, so none of them is
-        // released under it; the process ends here.
-        ExitProcess(0);
-    }
-    if (!startupProbes().join(kProbeJoinMs)) {
-        // A probe is stuck in a driver: its thread may still use the engine,
-        // OpenCL or CUDA, so nothing is released under it, and the process
-        // ends at once (not through the loader, which such a thread may hold).
-        writeStartupTrace();
-        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
-    }
+    if (!stopAllDemos())
+        endProcessNow(exitCode, "A demo did not stop in time (it may be inside its driver); Quarvel ends without "
+                                "releasing the drivers.", "demos-stuck");
+    if (!startupProbes().join(kProbeJoinMs))
+        endProcessNow(exitCode, "A start-up probe is still inside its driver; Quarvel ends without releasing "
+                                "the drivers.", "probes-stuck");
     destroyExtensionListWindow();
     releaseClInventory();
     clearClApi();
@@ -208,6 +215,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     InitCommonControlsEx(&controls);
 
     parseCommandLine(commandLine);
+    if (unattendedDemoRun())
+        setUnattendedMessages();
 
     // The headless export writes the report files and ends without a window.
     const ViewerStartupSettings& st = startupSettings();
@@ -234,7 +243,7 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
         if (headless)
             return 1;  // no window for a script: the exit code tells
         showError("%s", kEngineInitFailedMessage);
-        return 0;
+        return unattendedErrorLogged() ? 1 : 0;
     }
     engine->sortGpusByBusId();
     // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
@@ -259,8 +268,10 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     int exitCode = 0;
     if (headless)
         exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
-    else
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0);
+    else if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0) == kMainWindowFailed)
+        exitCode = 1;
+    if (unattendedErrorLogged())
+        exitCode = 1;  // an unattended run whose errors went to the standard error
 
     shutdownViewer(engine, exitCode);
     writeStartupTrace();

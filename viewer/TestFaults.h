@@ -8,11 +8,16 @@
 //   gl_texture              a demo's texture allocation
 //   clCreateContext, clCreateCommandQueue, clBuildProgram,
 //   clEnqueueNDRangeKernel  the OpenCL calls of that name
+//   demo_setup_alloc        a demo's set-up runs out of memory (std::bad_alloc,
+//                           once its OpenGL window is made)
+//   demo_stop_hang          a demo asked to stop stays in its frame, holding
+//                           the demo lock, for kStopHangMs (a driver that hangs)
 #pragma once
 
 namespace quarvel {
 
 constexpr const char* kFailOnceVariable = "QUARVEL_TEST_FAIL_ONCE";
+constexpr unsigned long kStopHangMs = 60000;
 
 // True the first time a call named in QUARVEL_TEST_FAIL_ONCE asks (from any
 // thread); false otherwise.

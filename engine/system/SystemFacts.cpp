@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -16,21 +15,6 @@ const char kPhysxKey[] = "SOFTWARE\\AGEIA Technologies";
 const char kPhysxKeyWow64[] = "SOFTWARE\\Wow6432Node\\AGEIA Technologies";
 
 namespace {
-
-std::string format(const char* fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list args;
-    va_start(args, fmt);
-    formatTextV(buf, sizeof(buf), fmt, args);
-    va_end(args);
-    return buf;
-}
 
 std::string describeWin9x(int minor, int build) {
     switch (minor) {
@@ -52,29 +36,29 @@ std::string describeWin9x(int minor, int build) {
 
 std::string describeNt(const OsVersion& v, int bits, int build, const char* sp) {
     switch (v.major) {
-    case 3: return format("Windows NT3.%d build %d [%s]", v.minor, build, sp);
-    case 4: return format("Windows NT4.%d build %d [%s]", v.minor, build, sp);
+    case 3: return formatString("Windows NT3.%d build %d [%s]", v.minor, build, sp);
+    case 4: return formatString("Windows NT4.%d build %d [%s]", v.minor, build, sp);
     case 5:
         switch (v.minor) {
-        case 0: return format("Windows 2000 %d-bit build %d [%s]", bits, build, sp);
-        case 1: return format("Windows XP %d-bit build %d [%s]", bits, build, sp);
+        case 0: return formatString("Windows 2000 %d-bit build %d [%s]", bits, build, sp);
+        case 1: return formatString("Windows XP %d-bit build %d [%s]", bits, build, sp);
         case 2:
-            if (v.serverR2) return format("Windows Server 2003 R2 %d-bit build %d [%s]", bits, build, sp);
-            return format("Windows Server 2003 %d-bit build %d [%s]", bits, build, sp);
+            if (v.serverR2) return formatString("Windows Server 2003 R2 %d-bit build %d [%s]", bits, build, sp);
+            return formatString("Windows Server 2003 %d-bit build %d [%s]", bits, build, sp);
         default:
-            return format("Windows post-XP %d-bit ver.%d.%d build %d [%s]", bits, v.major, v.minor, build, sp);
+            return formatString("Windows post-XP %d-bit ver.%d.%d build %d [%s]", bits, v.major, v.minor, build, sp);
         }
     case 6: {
         const bool workstation = v.productType == 1;  // VER_NT_WORKSTATION
         switch (v.minor) {
         case 0:
-            if (workstation) return format("Windows Vista %d-bit build %d [%s]", bits, build, sp);
-            return format("Windows Server 2008 %d-bit build %d [%s]", bits, build, sp);
+            if (workstation) return formatString("Windows Vista %d-bit build %d [%s]", bits, build, sp);
+            return formatString("Windows Server 2008 %d-bit build %d [%s]", bits, build, sp);
         case 1:
-            if (workstation) return format("Windows 7 %d-bit build %d [%s]", bits, build, sp);
-            return format("Windows Server 2008 R2 %d-bit build %d [%s]", bits, build, sp);
+            if (workstation) return formatString("Windows 7 %d-bit build %d [%s]", bits, build, sp);
+            return formatString("Windows Server 2008 R2 %d-bit build %d [%s]", bits, build, sp);
         default:
-            return format("Windows post-Win7 %d-bit ver.%d.%d build %d [%s]", bits, v.major, v.minor, build, sp);
+            return formatString("Windows post-Win7 %d-bit ver.%d.%d build %d [%s]", bits, v.major, v.minor, build, sp);
         }
     }
     default:
@@ -219,8 +203,8 @@ DirectXVersion directXFromFileVersions(const FileVersionLookup& lookup, bool win
 
 std::string formatDirectXVersion(const DirectXVersion& v) {
     const unsigned char letter = static_cast<unsigned char>(v.letter);
-    if (letter == 0 || std::isspace(letter)) return format("%d.%d", v.major, v.minor);
-    return format("%d.%d%c", v.major, v.minor, static_cast<char>(std::tolower(letter)));
+    if (letter == 0 || std::isspace(letter)) return formatString("%d.%d", v.major, v.minor);
+    return formatString("%d.%d%c", v.major, v.minor, static_cast<char>(std::tolower(letter)));
 }
 
 // ------------------------------------------------------------ registry facts

@@ -7,37 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AmdSim.h"
+#include "cuda/CudaApi.h"
 #include "SimProfile.h"
-
-#if defined(_WIN64)
-#define CUDA_CALL
-#else
-#define CUDA_CALL __stdcall
-#endif
 
 namespace {
 
-typedef int CUresult;
-constexpr CUresult CUDA_SUCCESS = 0;
-constexpr CUresult CUDA_ERROR_INVALID_VALUE = 1;
-constexpr CUresult CUDA_ERROR_NOT_INITIALIZED = 3;
-constexpr CUresult CUDA_ERROR_INVALID_DEVICE = 101;
-
-struct CUdevprop {
-    int maxThreadsPerBlock;
-    int maxThreadsDim[3];
-    int maxGridSize[3];
-    int sharedMemPerBlock;
-    int totalConstantMemory;
-    int SIMDWidth;
-    int memPitch;
-    int regsPerBlock;
-    int clockRate;
-    int textureAlign;
-};
+using namespace cudaapi;
 
 bool g_initialised = false;
 
@@ -81,7 +60,7 @@ int fieldResult(const sim::Section& s, const char* key) { return static_cast<int
 
 extern "C" {
 
-CUresult CUDA_CALL cuInit(unsigned int flags) {
+CUresult CUDA_API_CALL cuInit(unsigned int flags) {
     if (flags != 0) return CUDA_ERROR_INVALID_VALUE;
     // A hanging driver: the first call does not come back for this long.
     const long long delay = cuda()->integer("init_delay_ms", 0);
@@ -91,7 +70,7 @@ CUresult CUDA_CALL cuInit(unsigned int flags) {
     return r;
 }
 
-CUresult CUDA_CALL cuDeviceGetCount(int* count) {
+CUresult CUDA_API_CALL cuDeviceGetCount(int* count) {
     if (!g_initialised) return CUDA_ERROR_NOT_INITIALIZED;
     if (!count) return CUDA_ERROR_INVALID_VALUE;
     const CUresult r = static_cast<CUresult>(cuda()->integer("count_result", 0));
@@ -100,7 +79,7 @@ CUresult CUDA_CALL cuDeviceGetCount(int* count) {
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceGet(int* handle, int ordinal) {
+CUresult CUDA_API_CALL cuDeviceGet(int* handle, int ordinal) {
     if (!g_initialised) return CUDA_ERROR_NOT_INITIALIZED;
     if (!handle) return CUDA_ERROR_INVALID_VALUE;
     const sim::Section* s = device(ordinal);
@@ -110,7 +89,7 @@ CUresult CUDA_CALL cuDeviceGet(int* handle, int ordinal) {
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceGetName(char* name, int len, int handle) {
+CUresult CUDA_API_CALL cuDeviceGetName(char* name, int len, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, name, &s);
     if (r != CUDA_SUCCESS) return r;
@@ -123,7 +102,7 @@ CUresult CUDA_CALL cuDeviceGetName(char* name, int len, int handle) {
 }
 
 // The first form: 32 bits, so a card of 4 GiB or more wraps.
-CUresult CUDA_CALL cuDeviceTotalMem(unsigned int* bytes, int handle) {
+CUresult CUDA_API_CALL cuDeviceTotalMem(unsigned int* bytes, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, bytes, &s);
     if (r != CUDA_SUCCESS) return r;
@@ -131,7 +110,7 @@ CUresult CUDA_CALL cuDeviceTotalMem(unsigned int* bytes, int handle) {
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceTotalMem_v2(size_t* bytes, int handle) {
+CUresult CUDA_API_CALL cuDeviceTotalMem_v2(size_t* bytes, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, bytes, &s);
     if (r != CUDA_SUCCESS) return r;
@@ -139,7 +118,7 @@ CUresult CUDA_CALL cuDeviceTotalMem_v2(size_t* bytes, int handle) {
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceGetProperties(CUdevprop* prop, int handle) {
+CUresult CUDA_API_CALL cuDeviceGetProperties(CUdevprop* prop, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, prop, &s);
     if (r != CUDA_SUCCESS) return r;
@@ -157,7 +136,7 @@ CUresult CUDA_CALL cuDeviceGetProperties(CUdevprop* prop, int handle) {
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceComputeCapability(int* major, int* minor, int handle) {
+CUresult CUDA_API_CALL cuDeviceComputeCapability(int* major, int* minor, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, major, &s);
     if (r != CUDA_SUCCESS) return r;
@@ -169,21 +148,35 @@ CUresult CUDA_CALL cuDeviceComputeCapability(int* major, int* minor, int handle)
     return CUDA_SUCCESS;
 }
 
-CUresult CUDA_CALL cuDeviceGetAttribute(int* value, int attribute, int handle) {
+CUresult CUDA_API_CALL cuDeviceGetAttribute(int* value, int attribute, int handle) {
     const sim::Section* s = nullptr;
     CUresult r = check(handle, value, &s);
     if (r != CUDA_SUCCESS) return r;
     switch (attribute) {
-    case 10: *value = static_cast<int>(s->integer("warp_size", 32)); return CUDA_SUCCESS;
-    case 13:
+    case CU_DEVICE_ATTRIBUTE_WARP_SIZE: *value = static_cast<int>(s->integer("warp_size", 32)); return CUDA_SUCCESS;
+    case CU_DEVICE_ATTRIBUTE_CLOCK_RATE:
         *value = static_cast<int>(s->integer("clock_rate_attribute", s->integer("clock_rate_khz", 1000000)));
         return CUDA_SUCCESS;
-    case 16: *value = static_cast<int>(s->integer("multiprocessor_count", 1)); return CUDA_SUCCESS;
+    case CU_DEVICE_ATTRIBUTE_MULTIPROCESSOR_COUNT: *value = static_cast<int>(s->integer("multiprocessor_count", 1)); return CUDA_SUCCESS;
     default: return CUDA_ERROR_INVALID_VALUE;
     }
 }
 
 }  // extern "C"
+
+// Each entry point has the type the callers look it up as.
+static_assert(std::is_same<decltype(&cuInit), PFN_cuInit>::value, "cuInit");
+static_assert(std::is_same<decltype(&cuDeviceGetCount), PFN_cuDeviceGetCount>::value, "cuDeviceGetCount");
+static_assert(std::is_same<decltype(&cuDeviceGet), PFN_cuDeviceGet>::value, "cuDeviceGet");
+static_assert(std::is_same<decltype(&cuDeviceGetName), PFN_cuDeviceGetName>::value, "cuDeviceGetName");
+static_assert(std::is_same<decltype(&cuDeviceTotalMem), PFN_cuDeviceTotalMem>::value, "cuDeviceTotalMem");
+static_assert(std::is_same<decltype(&cuDeviceTotalMem_v2), PFN_cuDeviceTotalMem_v2>::value, "cuDeviceTotalMem_v2");
+static_assert(std::is_same<decltype(&cuDeviceGetProperties), PFN_cuDeviceGetProperties>::value,
+              "cuDeviceGetProperties");
+static_assert(std::is_same<decltype(&cuDeviceComputeCapability), PFN_cuDeviceComputeCapability>::value,
+              "cuDeviceComputeCapability");
+static_assert(std::is_same<decltype(&cuDeviceGetAttribute), PFN_cuDeviceGetAttribute>::value,
+              "cuDeviceGetAttribute");
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;

@@ -174,18 +174,21 @@ check_rows bench_result.csv CL_Particles
 rm -f bench_result.csv
 
 # ---------------------------------------------------------------- a GPU start option
-drive gpu-cli "
-start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_julia /cl_gpu /cl_log_results /close_app_end_of_demo\"
-wait-dialog as=box title=\"Quarvel Error\" timeout=60000
-statics key=text
-list-windows key=windows
-click id=1
-wait-window as=main title-contains=Brindlo timeout=20000
-close
-wait-exit expect=0 timeout=30000
-"
-check gpu-cli text 'OpenCL GPU not supported on the selected platform.\n\rBye...'
-[[ "$(value gpu-cli windows)" != *"[ThreadID="* ]] || fail "the GPU start made a demo window"
+# An unattended run (/close_app_end_of_demo): no box waits for a person; the
+# refusal goes to the standard error and the viewer ends with 1.
+# unattended NAME ARGS...: quarvel.exe run by itself; its exit code in $rc,
+# its standard error in $work/NAME.err.
+unattended() {
+    local name=$1
+    shift
+    rc=0
+    (cd "$work" && timeout 120 $RUN "$@") > "$work/$name.out" 2> "$work/$name.err" || rc=$?
+    [ $rc -ne 124 ] || fail "$name: the viewer did not end in 120 s (a box waits for a person?)"
+}
+unattended gpu-cli "$BIN/quarvel.exe" /start_demo_cl_julia /cl_gpu /cl_log_results /close_app_end_of_demo
+[ $rc -eq 1 ] || { cat "$work/gpu-cli.err"; fail "gpu-cli: exit code $rc, not 1"; }
+grep -q -x -F 'Quarvel Error: OpenCL GPU not supported on the selected platform.' <(tr -d '\r' < "$work/gpu-cli.err") ||
+    { cat "$work/gpu-cli.err"; fail "gpu-cli: the refusal is not on the standard error"; }
 [ ! -f bench_result.csv ] || fail "a refused GPU start wrote a row: $(cat bench_result.csv)"
 no_process_left gpu-cli
 
@@ -197,13 +200,15 @@ SIM=$("$ROOT/tools/opencl-standin-prefix.sh" "$BUILD") || fail "no OpenCL stand-
 "$ROOT/tools/wine-session" start "$SIM" >/dev/null 2>&1
 on_exit '"$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1'
 profile=$(winepath_of "$PROFILES/cl-two-platforms.ini")
-DRIVE_PREFIX=$SIM drive standin "start exe=$BIN/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_gpu /cl_log_results /close_app_end_of_demo $size\" env=WINEDLLOVERRIDES=mscoree,mshtml=;opencl=n env=QUARVEL_SIM_PROFILE=$profile
-wait-dialog as=box title=\"Quarvel Error\" timeout=60000
-statics key=text
-click id=1
-wait-exit expect=0 timeout=30000" WINEPATH="$BUILD/standins" WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n"
+# (unattended: the message on the standard error, exit code 1)
+# shellcheck disable=SC2086
+RUN="$ROOT/tools/wine-run --prefix $SIM" WINEPATH="$BUILD/standins" WINEDLLOVERRIDES="mscoree,mshtml=;opencl=n" \
+    QUARVEL_SIM_PROFILE=$profile unattended standin "$BIN/quarvel.exe" /start_demo_cl_particles /cl_gpu /cl_log_results \
+    /close_app_end_of_demo $size
 "$ROOT/tools/wine-session" stop "$SIM" >/dev/null 2>&1
-check standin text 'OpenCL GPU context creation failed (CL error = 0). Bye...'
+[ $rc -eq 1 ] || { cat "$work/standin.err"; fail "standin: exit code $rc, not 1"; }
+grep -q -x -F 'Quarvel Error: OpenCL GPU context creation failed (CL error = 0). Bye...' <(tr -d '\r' < "$work/standin.err") ||
+    { cat "$work/standin.err"; fail "standin: the context message is not on the standard error"; }
 [ ! -f bench_result.csv ] || fail "a run that failed before its loop wrote a row: $(cat bench_result.csv)"
 
 # ---------------------------------------------------------------- broken and missing kernel files
@@ -213,15 +218,10 @@ cp "$BIN/quarvel.exe" "$app/"
 cp "$BIN/media/postfx.cl" "$app/media/"
 sed 's/float2 diff = mousePos - p;/float2 diff = mousePos - p/' "$BIN/media/particles.cl" > "$app/media/particles.cl"
 cmp -s "$BIN/media/particles.cl" "$app/media/particles.cl" && fail "the syntax error was not made"
-drive kernel-error "
-start exe=$app/quarvel.exe cwd=$work args=\"/start_demo_cl_particles /cl_cpu /cl_log_results /close_app_end_of_demo $size\"
-wait-dialog as=box title=\"Quarvel Error\" timeout=60000
-statics key=log
-screenshot file=$work/kernel-error-box.bmp client=0
-click id=1
-wait-exit expect=0 timeout=30000
-"
-log=$(value kernel-error log)
+# shellcheck disable=SC2086
+unattended kernel-error "$app/quarvel.exe" /start_demo_cl_particles /cl_cpu /cl_log_results /close_app_end_of_demo $size
+[ $rc -eq 1 ] || { cat "$work/kernel-error.err"; fail "kernel-error: exit code $rc, not 1"; }
+log=$(tr -d '\r' < "$work/kernel-error.err" | sed -n '/^Quarvel Error: /,$p' | sed 's/^Quarvel Error: //' | tr '\n' ' ')
 [[ "$log" == "CL kernel compil error: "* ]] || fail "build-log box: $log"
 [[ "$log" == "CL kernel compil error: "*"error"*"expected"* ]] || fail "no compiler log in the box: $log"
 no_process_left kernel-error

@@ -3,8 +3,10 @@
 # (QUARVEL_TEST_FAIL_ONCE, viewer/TestFaults.h) or the file cannot be
 # written; the viewer must show the documented text, keep running, and start
 # the same demo cleanly once the failure is spent.
-#  - GL (the torus): the demo window's context, shader compilation, program
-#    link, then its texture (a demo without its logo, no message);
+#  - GL (the torus): the demo window's context, its set-up running out of
+#    memory (std::bad_alloc, caught at the demo thread's entry), shader
+#    compilation, program link, then its texture (a demo without its logo,
+#    no message);
 #  - OpenCL (particles on the CPU, through Wine's OpenCL runtime): context,
 #    command queue, program build, then one kernel launch (a skipped frame);
 #  - files: bench_result.csv on a full disk (/dev/full) after a timed run,
@@ -48,14 +50,16 @@ TORUS="GL 3.x - Illuminated Torus"
 PARTICLES="CL CPU - 1M Particles"
 
 # ---- GL: the torus (index 1 of the OpenGL list)
-drive gl "$START env=QUARVEL_TEST_FAIL_ONCE=gl_context,gl_compile,gl_link,gl_texture
+drive gl "$START env=QUARVEL_TEST_FAIL_ONCE=gl_context,demo_setup_alloc,gl_compile,gl_link,gl_texture
 $MAIN
 $(failing_start 1135 1 1111 gl_context "$TORUS")
+$(failing_start 1135 1 1111 setup_alloc "$TORUS")
 $(failing_start 1135 1 1111 gl_compile "$TORUS")
 $(failing_start 1135 1 1111 gl_link "$TORUS")
 $(running_start 1135 1 1111 gl_texture "$TORUS")
 $QUIT"
 check gl gl_context "OpenGL 3.2 window creation failed!"
+check gl setup_alloc "$TORUS: not enough memory to go on; the demo was stopped."
 check gl gl_compile "Vertex shader creation failed: "
 check gl gl_link "Shader program creation failed: "
 grep -q '^gl_texture=.*Illuminated Torus.*FPS=' "$work/gl.txt" || fail "gl_texture: $(grep gl_texture "$work/gl.txt")"

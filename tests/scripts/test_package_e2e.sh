@@ -14,8 +14,8 @@ source "$(dirname "$0")/e2e_lib.sh" "$@"
 # A user's machine: no stand-ins on the search path, no simulated profile.
 unset WINEPATH QUARVEL_SIM_PROFILE
 
-version=$(sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
-[ -n "$version" ] || fail "no project VERSION in CMakeLists.txt"
+version=$(git -C "$ROOT" show HEAD:CMakeLists.txt | sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p')
+[ -n "$version" ] || fail "no project VERSION in HEAD's CMakeLists.txt"
 name=quarvel-$version-win64
 "$ROOT/tools/package.sh" --prebuilt "$BUILD" --out "$work/dist" > "$work/package.txt" 2>&1 ||
     { cat "$work/package.txt"; fail "package.sh failed"; }

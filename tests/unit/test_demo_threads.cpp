@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -390,6 +392,61 @@ TEST_F(DemoThreads, ShutdownWaitIsBoundedAndReportsAThreadThatStillRuns)
     EXPECT_GE(spent, kDemoShutdownWaitMs - 100);
     EXPECT_LT(spent, kDemoShutdownWaitMs + 2000);
     EXPECT_TRUE(demoThreadsRunning());
+}
+
+// Demos whose routine ends by an exception: in their set-up (before their
+// loop), mid-run, or after they let go of their window.
+void outOfMemoryInSetUp(DemoSlot&)
+{
+    ++g_runs;
+    throw std::bad_alloc();  // as new does for a model larger than the address space
+}
+void failsMidRun(DemoSlot& slot)
+{
+    ++g_runs;
+    demoLoopStart(slot);
+    demoFrameBegin(slot);
+    throw std::runtime_error("a demo's own fault");
+}
+void failsAfterItsWindow(DemoSlot& slot)
+{
+    ++g_runs;
+    demoCloseWindows(slot, false);
+    throw std::bad_alloc();
+}
+
+TEST_F(DemoThreads, ADemoEndedByAnExceptionShowsItsErrorAndReleasesItsWindow)
+{
+    struct Case {
+        const char* name;
+        DemoThreadRoutine routine;
+        const char* error;  // the error's end; null: no box
+    } cases[] = {
+        {"out of memory in its set-up", outOfMemoryInSetUp, ": not enough memory to go on; the demo was stopped."},
+        {"an exception mid-run", failsMidRun, ": an unexpected error stopped the demo."},
+        {"out of memory after its window", failsAfterItsWindow, nullptr},
+    };
+    for (const Case& c : cases) {
+        g_errors.clear();
+        DemoSlot& slot = *demoSlot(4);
+        HWND window = nullptr;
+        ASSERT_TRUE(launchDemo(nullptr, slot, 3, c.routine, &window, false)) << c.name;
+        ASSERT_TRUE(pumpUntil([&] { return slotEnded(slot); }, 10000)) << c.name;
+        EXPECT_FALSE(IsWindow(window)) << c.name;
+        if (!c.error) {
+            EXPECT_TRUE(g_errors.empty()) << c.name << ": " << (g_errors.empty() ? "" : g_errors[0]);
+            continue;
+        }
+        ASSERT_EQ(g_errors.size(), 1u) << c.name;
+        const std::string expected = std::string(GlDemoCatalogue[3].title) + c.error;
+        EXPECT_EQ(g_errors[0], expected) << c.name;
+    }
+    // The slot takes the next demo.
+    HWND window = nullptr;
+    ASSERT_TRUE(launchDemo(nullptr, *demoSlot(4), 3, politeDemo, &window, false));
+    EXPECT_TRUE(stopDemo(*demoSlot(4)));
+    EXPECT_TRUE(pumpUntil([&] { return slotEnded(*demoSlot(4)); }, 5000));
+    EXPECT_EQ(g_runs, 4);
 }
 
 // ---------------------------------------------------------------- real demos

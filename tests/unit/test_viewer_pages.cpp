@@ -11,7 +11,7 @@
 #include "pages/AboutTexts.h"
 #include "pages/AdapterTexts.h"
 #include "pages/BoardMakers.h"
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 #include "pages/Pages.h"
 #include "pages/ToolsTexts.h"
 #include "quarvel_pages_ids.h"

@@ -5,46 +5,13 @@
 
 #include <cstring>
 
+#include "cuda/CudaApi.h"
+
 namespace quarvel {
 
 namespace {
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define QUARVEL_CUDA_CALL __stdcall
-#else
-#define QUARVEL_CUDA_CALL
-#endif
-
-typedef int CUresult;
-typedef int CUdevice;
-constexpr CUresult kCudaSuccess = 0;
-constexpr int kAttrWarpSize = 10;
-constexpr int kAttrMultiprocessorCount = 16;
-constexpr int kAttrClockRate = 13;
-
-// The driver's device-properties record.
-struct CudaDevProp {
-    int maxThreadsPerBlock;
-    int maxThreadsDim[3];
-    int maxGridSize[3];
-    int sharedMemPerBlock;
-    int totalConstantMemory;
-    int SIMDWidth;
-    int memPitch;
-    int regsPerBlock;
-    int clockRate;
-    int textureAlign;
-};
-
-typedef CUresult(QUARVEL_CUDA_CALL* InitFn)(unsigned int);
-typedef CUresult(QUARVEL_CUDA_CALL* GetCountFn)(int*);
-typedef CUresult(QUARVEL_CUDA_CALL* GetFn)(CUdevice*, int);
-typedef CUresult(QUARVEL_CUDA_CALL* GetNameFn)(char*, int, CUdevice);
-typedef CUresult(QUARVEL_CUDA_CALL* TotalMemFn)(unsigned int*, CUdevice);
-typedef CUresult(QUARVEL_CUDA_CALL* TotalMem64Fn)(size_t*, CUdevice);
-typedef CUresult(QUARVEL_CUDA_CALL* GetPropertiesFn)(CudaDevProp*, CUdevice);
-typedef CUresult(QUARVEL_CUDA_CALL* ComputeCapabilityFn)(int*, int*, CUdevice);
-typedef CUresult(QUARVEL_CUDA_CALL* GetAttributeFn)(int*, int, CUdevice);
+using namespace cudaapi;
 
 std::vector<CudaDeviceInfo> g_devices;
 
@@ -78,46 +45,46 @@ void* moduleLookup(void* module, const char* name) {
 std::vector<CudaDeviceInfo> readCudaDevices(CudaProcLookup lookup, void* context) {
     std::vector<CudaDeviceInfo> out;
     if (!lookup) return out;
-    auto init = reinterpret_cast<InitFn>(lookup(context, "cuInit"));
-    if (!init || init(0) != kCudaSuccess) return out;
+    auto init = reinterpret_cast<PFN_cuInit>(lookup(context, "cuInit"));
+    if (!init || init(0) != CUDA_SUCCESS) return out;
     int count = 0;
-    auto getCount = reinterpret_cast<GetCountFn>(lookup(context, "cuDeviceGetCount"));
-    if (!getCount || getCount(&count) != kCudaSuccess || count < 0) count = 0;
+    auto getCount = reinterpret_cast<PFN_cuDeviceGetCount>(lookup(context, "cuDeviceGetCount"));
+    if (!getCount || getCount(&count) != CUDA_SUCCESS || count < 0) count = 0;
     if (count == 0) return out;
     out.resize(static_cast<size_t>(count));
 
-    auto getDevice = reinterpret_cast<GetFn>(lookup(context, "cuDeviceGet"));
+    auto getDevice = reinterpret_cast<PFN_cuDeviceGet>(lookup(context, "cuDeviceGet"));
     if (!getDevice) return out;
-    Lazy<GetNameFn> getName(lookup, context, "cuDeviceGetName");
-    Lazy<TotalMemFn> totalMem(lookup, context, "cuDeviceTotalMem");
-    Lazy<TotalMem64Fn> totalMem64(lookup, context, "cuDeviceTotalMem_v2");
-    Lazy<GetPropertiesFn> getProperties(lookup, context, "cuDeviceGetProperties");
-    Lazy<ComputeCapabilityFn> computeCapability(lookup, context, "cuDeviceComputeCapability");
-    Lazy<GetAttributeFn> getAttribute(lookup, context, "cuDeviceGetAttribute");
+    Lazy<PFN_cuDeviceGetName> getName(lookup, context, "cuDeviceGetName");
+    Lazy<PFN_cuDeviceTotalMem> totalMem(lookup, context, "cuDeviceTotalMem");
+    Lazy<PFN_cuDeviceTotalMem_v2> totalMem64(lookup, context, "cuDeviceTotalMem_v2");
+    Lazy<PFN_cuDeviceGetProperties> getProperties(lookup, context, "cuDeviceGetProperties");
+    Lazy<PFN_cuDeviceComputeCapability> computeCapability(lookup, context, "cuDeviceComputeCapability");
+    Lazy<PFN_cuDeviceGetAttribute> getAttribute(lookup, context, "cuDeviceGetAttribute");
 
     for (int i = 0; i < count; ++i) {
         CUdevice device = 0;
-        if (getDevice(&device, i) != kCudaSuccess) continue;
+        if (getDevice(&device, i) != CUDA_SUCCESS) continue;
         CudaDeviceInfo& d = out[static_cast<size_t>(i)];
         if (auto fn = getName.get()) {
             char name[sizeof(d.name)] = {};
-            if (fn(name, static_cast<int>(sizeof(name)) - 1, device) == kCudaSuccess) {
+            if (fn(name, static_cast<int>(sizeof(name)) - 1, device) == CUDA_SUCCESS) {
                 name[sizeof(name) - 1] = '\0';
                 std::memcpy(d.name, name, sizeof(d.name));
             }
         }
         if (auto fn = totalMem.get()) {
             unsigned int bytes = 0;
-            if (fn(&bytes, device) == kCudaSuccess) d.totalMemBytes = bytes;
+            if (fn(&bytes, device) == CUDA_SUCCESS) d.totalMemBytes = bytes;
         }
         d.totalMemBytes64 = d.totalMemBytes;
         if (auto fn = totalMem64.get()) {
             size_t bytes = 0;
-            if (fn(&bytes, device) == kCudaSuccess) d.totalMemBytes64 = bytes;
+            if (fn(&bytes, device) == CUDA_SUCCESS) d.totalMemBytes64 = bytes;
         }
         if (auto fn = getProperties.get()) {
-            CudaDevProp prop = {};
-            if (fn(&prop, device) == kCudaSuccess) {
+            CUdevprop prop = {};
+            if (fn(&prop, device) == CUDA_SUCCESS) {
                 d.maxThreadsPerBlock = prop.maxThreadsPerBlock;
                 for (int k = 0; k < 3; ++k) {
                     d.maxThreadsDim[k] = prop.maxThreadsDim[k];
@@ -134,16 +101,16 @@ std::vector<CudaDeviceInfo> readCudaDevices(CudaProcLookup lookup, void* context
         }
         if (auto fn = computeCapability.get()) {
             int major = 0, minor = 0;
-            if (fn(&major, &minor, device) == kCudaSuccess) {
+            if (fn(&major, &minor, device) == CUDA_SUCCESS) {
                 d.computeMajor = major;
                 d.computeMinor = minor;
             }
         }
         if (auto fn = getAttribute.get()) {
             int v = 0;
-            if (fn(&v, kAttrWarpSize, device) == kCudaSuccess) d.warpSize = v;
-            if (fn(&v, kAttrMultiprocessorCount, device) == kCudaSuccess) d.multiProcessorCount = v;
-            if (fn(&v, kAttrClockRate, device) == kCudaSuccess) d.clockRateKHz = v;
+            if (fn(&v, CU_DEVICE_ATTRIBUTE_WARP_SIZE, device) == CUDA_SUCCESS) d.warpSize = v;
+            if (fn(&v, CU_DEVICE_ATTRIBUTE_MULTIPROCESSOR_COUNT, device) == CUDA_SUCCESS) d.multiProcessorCount = v;
+            if (fn(&v, CU_DEVICE_ATTRIBUTE_CLOCK_RATE, device) == CUDA_SUCCESS) d.clockRateKHz = v;
         }
     }
     return out;

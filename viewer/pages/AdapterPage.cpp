@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "StartupProbes.h"
 #include "StartupTrace.h"
+#include "TitleTemperature.h"
 #include "ViewerSettings.h"
 #include "pages/AdapterTexts.h"
 #include "pages/PageCommon.h"
@@ -69,7 +69,7 @@ void fill(HWND page)
     fillAdapter(enginePageFacade(), readyComputeFacts(ready), &texts, &result, ready);
     texts.apply(page);
     snprintf(rendererName, sizeof rendererName, "%s", result.rendererName);
-    mainWindowState().titleTemperatureEnabled = result.titleTemperatureEnabled;
+    setTitleTemperatureEnabled(result.titleTemperatureEnabled);
     refreshComputeCheckboxes(page);
     adapterPageFilled = true;
 }

@@ -1,6 +1,6 @@
 // The pages' view of the engine: every call forwarded to the Pelicor facade.
-#include "MainWindow.h"
 #include "Pelicor.h"
+#include "TitleTemperature.h"
 #include "pages/PageFacade.h"
 
 namespace quarvel {

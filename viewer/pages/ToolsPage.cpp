@@ -7,7 +7,7 @@
 #include "MessageBoxes.h"
 #include "StartupProbes.h"
 #include "ViewerSettings.h"
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 #include "pages/OnlineActions.h"
 #include "pages/OpenLink.h"
 #include "pages/PageCommon.h"

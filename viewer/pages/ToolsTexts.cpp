@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 #include "quarvel_pages_ids.h"
 
 namespace quarvel {

@@ -4,7 +4,7 @@
 #include "inventory/CudaInventory.h"
 #include "inventory/D3dProbe.h"
 #include "inventory/VulkanProbe.h"
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 
 namespace quarvel {
 

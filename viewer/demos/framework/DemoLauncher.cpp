@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DemoCatalogue.h"
+#include "DemoThread.h"
 #include "MessageBoxes.h"
 #include "Pelicor.h"
 #include "ViewerSettings.h"
@@ -406,10 +407,34 @@ bool stopAllDemos()
 
 namespace {
 
+// A demo that ends by an exception (its set-up ran out of memory, say, in
+// a 32-bit process after a very large model): what it made on its stack is
+// already released; its error is shown and its window closed, unless it had
+// let go of the window before, and the viewer goes on.
+void abandonDemo(DemoSlot& slot, const char* why)
+{
+    const char* title = slot.info ? slot.info->title : "The demo";
+    if (slot.windowReleased.load()) {
+        logMessage(MessageKind::Error, "%s: %s", title, why);
+        return;
+    }
+    demoFail(slot, "%s: %s", title, why);
+}
+
 DWORD WINAPI demoThreadEntry(LPVOID parameter)
 {
     DemoSlot* slot = static_cast<DemoSlot*>(parameter);
-    slot->routine(*slot);
+    try {
+        slot->routine(*slot);
+    } catch (const std::bad_alloc&) {
+        abandonDemo(*slot, kDemoOutOfMemoryMessage);
+    } catch (...) {
+        abandonDemo(*slot, kDemoFailedMessage);
+    }
+    // An unattended benchmark whose demo failed: the viewer quits as at the
+    // end of a run (its error is on the standard error).
+    if (slot->fromCommandLine && demoSettings().closeAppAtEnd && !slot->finished.load() && slot->mainWindow)
+        PostMessageA(slot->mainWindow, WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -570,6 +595,19 @@ bool startClDemo(HWND mainWindow, int clIndex)
         return false;
     int deviceType = clIndex % 2 ? kClDeviceTypeCpu : kClDeviceTypeGpu;
     return launchClDemo(static_cast<ClDemoKind>(clIndex / 2), mainWindow, deviceType, true);
+}
+
+bool commandLineDemoRequested()
+{
+    for (bool flag : demoOptions().startDemo)
+        if (flag)
+            return true;
+    return false;
+}
+
+bool unattendedDemoRun()
+{
+    return commandLineDemoRequested() && demoSettings().closeAppAtEnd;
 }
 
 bool startDemoFromCommandLine(HWND mainWindow)

@@ -18,6 +18,13 @@ bool startClDemo(HWND mainWindow, int clIndex);
 // At the main window's initialisation: starts the first demo whose start
 // option the command line set, without the options dialog.
 bool startDemoFromCommandLine(HWND mainWindow);
+// A start option is on the command line.
+bool commandLineDemoRequested();
+// The run is unattended: a command-line demo with /close_app_end_of_demo (a
+// benchmark script waits for the viewer to quit). Nothing then waits for a
+// person: messages go to the standard error, and a demo that ends without
+// finishing its run closes the viewer too (exit code 1).
+bool unattendedDemoRun();
 // Shutdown: asks every running demo to stop and waits for all their threads
 // together, at most kDemoShutdownWaitMs. True when every thread has ended;
 // false when one still runs: the caller must then leave the process without

@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "BenchmarkLog.h"
 #include "DemoCatalogue.h"
 #include "MessageBoxes.h"
+#include "TestFaults.h"
 #include "ViewerSettings.h"
 
 namespace quarvel {
@@ -61,6 +63,8 @@ bool demoCreateGlWindow(DemoSlot& slot, GlWindow& glWindow, GlContextVersion ver
     slot.viewportWidth = width;
     slot.viewportHeight = height;
     slot.msaaReported = glWindow.samplesInUse;
+    if (failOnceForTest("demo_setup_alloc"))
+        throw std::bad_alloc();
     demoSetCaption(slot, "%s - %s - [ThreadID=%d]", kProductName, slot.info ? slot.info->title : "",
                    static_cast<int>(GetCurrentThreadId()));
     slot.windowReady = 1;
@@ -84,8 +88,15 @@ bool demoFrameBegin(DemoSlot& slot, uint32_t* deltaMs)
             p.loopTicks += now - p.frameStart;
         p.frameStart = now;
     }
-    if (slot.stopRequested.load())
+    if (slot.stopRequested.load()) {
+        if (failOnceForTest("demo_stop_hang")) {
+            // As a thread stuck in its driver's draw call: under the demo
+            // lock, deaf to its stop.
+            DemoLockGuard hold;
+            Sleep(kStopHangMs);
+        }
         return false;
+    }
     uint32_t before = slot.stats.lastTimeMs;
     advanceFrameClock(slot.stats, slot.timer.elapsedMs());
     if (deltaMs)

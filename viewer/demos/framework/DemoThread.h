@@ -34,6 +34,10 @@ void demoCloseWindows(DemoSlot& slot, bool closeApp);
 // A set-up failure: the error box, then the window closed (no application
 // close). The caller has released what it made.
 void demoFail(DemoSlot& slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A demo thread's routine that ends by an exception is caught at the
+// thread's entry: "<demo title>: " and one of these is its error.
+constexpr const char* kDemoOutOfMemoryMessage = "not enough memory to go on; the demo was stopped.";
+constexpr const char* kDemoFailedMessage = "an unexpected error stopped the demo.";
 
 // Steps 1 and 3 for a raw-OpenGL demo: the GL window with the requested
 // context, then its real version (*major, *minor). A creation failure shows

@@ -1,7 +1,7 @@
 // Choosing and matching the link tables of LinkTables.h.
 #include <cstring>
 
-#include "pages/LinkTables.h"
+#include "links/LinkTables.h"
 
 namespace quarvel {
 
