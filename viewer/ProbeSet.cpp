@@ -92,10 +92,25 @@ void ProbeSet::finish(int probe)
     slot.finished.store(true, std::memory_order_release);
     if (slot.done)
         SetEvent(slot.done);
-    if (listener_ && !slot.posted) {
-        slot.posted = true;
-        PostMessageA(listener_, message_, static_cast<WPARAM>(probe), 0);
-    }
+    if (listener_ && !slot.posted)
+        tell(probe);
+}
+
+void ProbeSet::tell(int probe)
+{
+    slots_[probe].posted = true;
+    const bool waiting = notified_ != 0;
+    notified_ |= 1u << probe;
+    if (!waiting)
+        PostMessageA(listener_, message_, 0, 0);
+}
+
+unsigned ProbeSet::takeNotified()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const unsigned told = notified_;
+    notified_ = 0;
+    return told;
 }
 
 void ProbeSet::start()
@@ -169,12 +184,9 @@ void ProbeSet::notify(HWND window, UINT message)
     message_ = message;
     if (!window)
         return;
-    for (int i = 0; i < count_; ++i) {
-        if (slots_[i].finished.load(std::memory_order_acquire) && !slots_[i].posted) {
-            slots_[i].posted = true;
-            PostMessageA(window, message, static_cast<WPARAM>(i), 0);
-        }
-    }
+    for (int i = 0; i < count_; ++i)
+        if (slots_[i].finished.load(std::memory_order_acquire) && !slots_[i].posted)
+            tell(i);
 }
 
 bool ProbeSet::join(DWORD timeoutMs)

@@ -3,8 +3,9 @@
 // complete and never change again. A reader asks isDone() or waits; the done
 // flag (stored with release, loaded with acquire) and the done event order
 // the probe's writes before every read that follows them. A window can ask to
-// be told of each probe as it completes: one posted message per probe, even
-// for a probe that was done before it asked.
+// be told of each probe as it completes, even of one that was done before it
+// asked: the completions gather in a mask, and one posted message stands for
+// all that came while it waited in the queue (takeNotified reads them).
 #pragma once
 #include <windows.h>
 
@@ -52,9 +53,14 @@ public:
     // The probe's manual-reset event, set when it is done (for a wait that
     // also answers messages); null for an index outside the table.
     HANDLE doneEvent(int probe) const;
-    // From now on each probe's completion posts message (wParam: its index)
-    // to window; probes already done are posted at once. Once per probe.
+    // From now on each probe's completion is told to window: its bit joins
+    // the mask of completions not yet taken, and when that mask was empty
+    // message is posted (wParam, lParam 0); probes already done count at
+    // once. Each probe is told once.
     void notify(HWND window, UINT message);
+    // The completions told since the last call, as a mask (1 << probe); the
+    // listener calls it when the message comes.
+    unsigned takeNotified();
     // Asks every probe still running to give up (its cancel), then waits at
     // most timeoutMs in all for the threads to end; true when every one has
     // (their handles are then closed). A probe stuck in a driver leaves
@@ -69,7 +75,7 @@ private:
         HANDLE thread = nullptr;
         HANDLE done = nullptr;
         std::atomic<bool> finished{false};
-        bool posted = false;  // under mutex_
+        bool posted = false;  // told to the listener; under mutex_
     };
     static DWORD WINAPI threadMain(void* slot);
     // Waits for the row's turn; false when the set is being joined.
@@ -77,6 +83,9 @@ private:
     void endTurn();
     void runRow(int probe);
     void finish(int probe);
+    // Adds the probe to the told completions (posting when none were
+    // waiting); under mutex_.
+    void tell(int probe);
 
     const ProbeRow* rows_;
     int count_;
@@ -84,6 +93,7 @@ private:
     std::mutex mutex_;  // listener and posted flags
     HWND listener_ = nullptr;
     UINT message_ = 0;
+    unsigned notified_ = 0;  // told, not yet taken; under mutex_
     std::atomic<bool> started_{false};
     std::mutex turnMutex_;  // the queue of threads below
     std::condition_variable turnChanged_;

@@ -29,8 +29,8 @@ constexpr unsigned kPageFacts = kAllFacts & ~probeBit(kProbeCpuSpeed);
 // What demo threads read (the inventories are complete before any exists).
 constexpr unsigned kDemoFacts = probeBit(kProbeOpenGl) | probeBit(kProbeOpenCl) | probeBit(kProbeCuda);
 
-// Posted to the main window as each probe completes (wParam: the probe); the
-// main window passes it on to every page.
+// Sent by the main window to every page it has made, once per probe as the
+// probe completes (wParam: the probe).
 constexpr UINT kFactsArrivedMessage = WM_APP + 0x40;
 // How long an action waits for facts before it gives up.
 constexpr DWORD kFactsWaitMs = 20000;
