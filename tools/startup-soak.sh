@@ -24,8 +24,9 @@
 # start both are kept in OUT_DIR/NNN-wine.txt and OUT_DIR/NNN-trace.txt
 # (default OUT_DIR: BUILD_DIR/startup-soak), with, when the viewer's Linux
 # process dumped core (core files are allowed for the run), a native backtrace
-# of every thread from gdb in OUT_DIR/NNN-backtrace.txt. A start that passed
-# leaves nothing.
+# of every thread from gdb in OUT_DIR/NNN-backtrace.txt; for a start that
+# shows no window, gdb takes the viewer's native stacks shortly before the
+# time-out, while it still hangs. A start that passed leaves nothing.
 #
 # Prints one line per failed start and a summary; exit code 0 when every
 # start passed.
@@ -99,10 +100,31 @@ for i in $(seq 1 "$STARTS"); do
     tag=$(printf '%03d' "$i")
     trace=$work/trace.txt
     rm -f "$trace" core core.*
-    out=$(QUARVEL_STARTUP_TRACE="Z:${trace//\//\\}" timeout $((WINDOW_S + HOLD / 1000 + 60)) \
+    rm -f "$work/hang-backtrace.txt"
+    QUARVEL_STARTUP_TRACE="Z:${trace//\//\\}" timeout $((WINDOW_S + HOLD / 1000 + 60)) \
         "$ROOT/tools/wine-run" --prefix "$PREFIX" "$TIMER" --title Brindlo --hold "$HOLD" \
-        --timeout $((WINDOW_S * 1000)) "$EXE" "$@" 2>&1)
+        --timeout $((WINDOW_S * 1000)) "$EXE" "$@" > "$work/out.txt" 2>&1 &
+    runner=$!
+    # A start still without its window shortly before the time-out is hung:
+    # the native stacks of the viewer's threads are taken while it still
+    # hangs (the timer then ends it).
+    waited=0
+    while kill -0 "$runner" 2>/dev/null; do
+        sleep 0.5
+        waited=$((waited + 1))
+        if [ $waited = $((WINDOW_S * 2 - 6)) ] && ! grep -q '^sample' "$work/out.txt"; then
+            for pid in $(pgrep -f "$(basename "$EXE")" | grep -vx "$$"); do
+                # Wine's own processes only (not the shells or the timer).
+                case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in *wine*) ;; *) continue ;; esac
+                grep -qa startup_timer "/proc/$pid/cmdline" 2>/dev/null && continue
+                echo "### Linux process $pid: $(tr '\0' ' ' < "/proc/$pid/cmdline")"
+                gdb -batch -q -p "$pid" -ex "thread apply all bt 40" 2>&1
+            done > "$work/hang-backtrace.txt"
+        fi
+    done
+    wait "$runner"
     rc=$?
+    out=$(cat "$work/out.txt")
     ms=$(printf '%s\n' "$out" | tr -d '\r' | awk '$1 == "sample" { print $2 }')
     [ -n "$ms" ] && echo "$ms" >> "$visible"
     [ $rc = 0 ] && continue
@@ -115,6 +137,7 @@ for i in $(seq 1 "$STARTS"); do
     esac
     printf '%s\n' "$out" > "$OUT/$tag-wine.txt"
     [ -f "$trace" ] && cp "$trace" "$OUT/$tag-trace.txt"
+    [ -s "$work/hang-backtrace.txt" ] && cp "$work/hang-backtrace.txt" "$OUT/$tag-backtrace.txt"
     core=$(ls -t core core.* 2>/dev/null | head -1)
     if [ -n "$core" ]; then
         gdb -batch -q -ex "thread apply all bt 30" /usr/lib/wine/wine64-preloader "$core" \

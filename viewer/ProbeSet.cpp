@@ -33,7 +33,7 @@ DWORD WINAPI ProbeSet::threadMain(void* p)
     if (!set->takeTurn(slot->index))
         return 0;  // joined before its turn came: nothing gathered
     set->runRow(slot->index);
-    set->endTurn();
+    set->endTurn(slot->index);
     return 0;
 }
 
@@ -44,7 +44,10 @@ bool ProbeSet::takeTurn(int probe)
     // Without a limit every probe runs at once; with one, a probe waits for
     // every earlier one to have begun, and for a free place.
     const unsigned earlier = (1u << turn) - 1;
+    const bool takesTurns = (takingTurns_ & (1u << probe)) != 0;
     const auto mayRun = [&] {
+        if (takesTurns && turnTakerRunning_)
+            return false;
         return concurrency_ <= 0 || ((begun_ & earlier) == earlier && running_ < concurrency_);
     };
     turnChanged_.wait(lock, [&] { return mayRun() || joining_; });
@@ -52,18 +55,28 @@ bool ProbeSet::takeTurn(int probe)
         return false;
     ++running_;
     begun_ |= 1u << turn;
+    if (takesTurns)
+        turnTakerRunning_ = true;
     lock.unlock();
     turnChanged_.notify_all();
     return true;
 }
 
-void ProbeSet::endTurn()
+void ProbeSet::endTurn(int probe)
 {
     {
         std::lock_guard<std::mutex> lock(turnMutex_);
         --running_;
+        if (takingTurns_ & (1u << probe))
+            turnTakerRunning_ = false;
     }
     turnChanged_.notify_all();
+}
+
+void ProbeSet::setTakingTurns(unsigned mask)
+{
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    takingTurns_ = mask;
 }
 
 void ProbeSet::setConcurrency(int probes)

@@ -40,6 +40,11 @@ public:
     // the table's order (0: no limit, the default). May change at any time:
     // a start-up keeps a core for the window until it is up.
     void setConcurrency(int probes);
+    // The probes whose bit (1 << probe) is in mask never run at the same
+    // time: one waits until the other has ended (a probe that loads a driver
+    // and starts its compiler beside another that does the same). Before
+    // start.
+    void setTakingTurns(unsigned mask);
     bool started() const { return started_.load(std::memory_order_acquire); }
     int count() const { return count_; }
     bool isDone(int probe) const;
@@ -80,7 +85,7 @@ private:
     static DWORD WINAPI threadMain(void* slot);
     // Waits for the row's turn; false when the set is being joined.
     bool takeTurn(int probe);
-    void endTurn();
+    void endTurn(int probe);
     void runRow(int probe);
     void finish(int probe);
     // Adds the probe to the told completions (posting when none were
@@ -99,6 +104,8 @@ private:
     std::condition_variable turnChanged_;
     int concurrency_ = 0;
     int running_ = 0;
+    unsigned takingTurns_ = 0;   // setTakingTurns
+    bool turnTakerRunning_ = false;
     unsigned begun_ = 0;  // bit per turn taken
     bool joining_ = false;
 };

@@ -74,6 +74,7 @@ void startStartupProbes()
     GetSystemInfo(&info);
     const int cores = static_cast<int>(info.dwNumberOfProcessors);
     startupProbes().setConcurrency(cores > 2 ? cores - 1 : 1);
+    startupProbes().setTakingTurns(kDriverProbes);
     startupProbes().start();
 }
 

@@ -26,6 +26,11 @@ constexpr unsigned probeBit(StartupProbe probe) { return 1u << probe; }
 constexpr unsigned kAllFacts = (1u << kStartupProbeCount) - 1;
 // What the pages show: everything but the CPU speed.
 constexpr unsigned kPageFacts = kAllFacts & ~probeBit(kProbeCpuSpeed);
+// The probes that load a graphics or compute driver. They take turns: the
+// software drivers (Mesa's OpenGL and Vulkan rasterisers, PoCL) all start the
+// one LLVM library of the process, and two of them starting it at the same
+// moment can crash the process.
+constexpr unsigned kDriverProbes = probeBit(kProbeOpenGl) | probeBit(kProbeOpenCl) | probeBit(kProbeVulkan);
 // What demo threads read (the inventories are complete before any exists).
 constexpr unsigned kDemoFacts = probeBit(kProbeOpenGl) | probeBit(kProbeOpenCl) | probeBit(kProbeCuda);
 
@@ -40,7 +45,8 @@ constexpr DWORD kProbeJoinMs = 3000;
 ProbeSet& startupProbes();
 // Starts every probe (once; the engine's adapter part must be done). Until
 // allProbesMayRun, while the main window is being made, one core is kept
-// for it: the probes take turns on the others (one at least).
+// for it: the probes take turns on the others (one at least). The driver
+// probes (kDriverProbes) always take turns among themselves.
 void startStartupProbes();
 void allProbesMayRun();
 // True when the probe is done, or when no probe was ever started (a tool or

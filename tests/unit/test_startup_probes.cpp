@@ -236,6 +236,45 @@ TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
     EXPECT_EQ(g_fastFact, 0);
 }
 
+std::atomic<int> g_inDriver{0};
+std::atomic<int> g_mostInDriver{0};
+void runDriver()
+{
+    const int now = ++g_inDriver;
+    int most = g_mostInDriver.load();
+    while (now > most && !g_mostInDriver.compare_exchange_weak(most, now)) {
+    }
+    Sleep(60);
+    --g_inDriver;
+}
+
+// Probes marked as taking turns never overlap, whatever the limit; the
+// others run beside them.
+TEST_F(ProbeSetTest, ProbesThatTakeTurnsNeverRunTogether)
+{
+    const ProbeRow rows[] = {
+        {"driver-a", nullptr, runDriver, nullptr},
+        {"driver-b", nullptr, runDriver, nullptr},
+        {"other", nullptr, runBlocked, nullptr},
+        {"driver-c", nullptr, runDriver, nullptr},
+    };
+    for (int limit : {0, 3}) {
+        SCOPED_TRACE(limit);
+        ResetEvent(g_release);
+        g_inDriver = 0;
+        g_mostInDriver = 0;
+        ProbeSet probes(rows, 4);
+        probes.setConcurrency(limit);
+        probes.setTakingTurns(0xBu);
+        probes.start();
+        ASSERT_TRUE(probes.waitAll(0xBu, 10000));
+        EXPECT_EQ(g_mostInDriver.load(), 1);
+        EXPECT_FALSE(probes.isDone(2));  // still running beside them
+        SetEvent(g_release);
+        EXPECT_TRUE(probes.join(10000));
+    }
+}
+
 // ------------------------------------------------ the engine in two halves
 
 std::string engineFacts(Pelicor& e)
