@@ -4,10 +4,10 @@
 # by a crash or did not end with exit code 0.
 #
 #   tools/startup-soak.sh [-b BUILD_DIR] [-n STARTS] [-l LOAD_PROCESSES] [-t WINDOW_S]
-#                         [-w HOLD_MS] [-o OUT_DIR] [-e EXE] [-- quarvel options]
+#                         [-w HOLD_MS] [-o OUT_DIR] [-p PREFIX] [-e EXE] [-- quarvel options]
 #
 # Each start runs through bin/startup_timer.exe (cwd BUILD_DIR/bin, the Wine
-# prefix BUILD_DIR/wineprefix and the stand-in runtimes of BUILD_DIR/standins,
+# prefix PREFIX, default BUILD_DIR/wineprefix, and the stand-in runtimes of BUILD_DIR/standins,
 # as the tests have them): the main window must be visible within WINDOW_S
 # seconds (default 30), the viewer runs on for HOLD_MS (default 2000, so that
 # every start-up probe is done or on its way), is closed and must end with
@@ -39,6 +39,7 @@ WINDOW_S=30
 HOLD=2000
 OUT=""
 EXE=""
+PREFIX=""
 usage() { sed -n '6,7p' "$0" | sed 's/^# *//; 1s/^/usage: /' >&2; exit 2; }
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -48,6 +49,7 @@ while [ $# -gt 0 ]; do
     -t) WINDOW_S=$2; shift 2 ;;
     -w) HOLD=$2; shift 2 ;;
     -o) OUT=$2; shift 2 ;;
+    -p) mkdir -p "$2"; PREFIX=$(cd "$2" && pwd); shift 2 ;;
     -e) EXE="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
     --) shift; break ;;
     *) usage ;;
@@ -59,7 +61,7 @@ done
 OUT=${OUT:-$BUILD/startup-soak}
 EXE=${EXE:-$BUILD/bin/quarvel.exe}
 TIMER=$BUILD/bin/startup_timer.exe
-PREFIX=$BUILD/wineprefix
+PREFIX=${PREFIX:-$BUILD/wineprefix}
 for f in "$TIMER" "$EXE"; do
     [ -f "$f" ] || { echo "startup-soak: $f not built (cmake --build $BUILD --target quarvel startup_timer)" >&2; exit 1; }
 done
@@ -140,7 +142,7 @@ for i in $(seq 1 "$STARTS"); do
     [ -s "$work/hang-backtrace.txt" ] && cp "$work/hang-backtrace.txt" "$OUT/$tag-backtrace.txt"
     core=$(ls -t core core.* 2>/dev/null | head -1)
     if [ -n "$core" ]; then
-        gdb -batch -q -ex "thread apply all bt 30" /usr/lib/wine/wine64-preloader "$core" \
+        gdb -batch -q -ex "thread apply all bt 30" /usr/lib/wine/wine64 "$core" \
             > "$OUT/$tag-backtrace.txt" 2>&1
         rm -f core core.*
     fi
