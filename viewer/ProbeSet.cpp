@@ -43,12 +43,15 @@ bool ProbeSet::takeTurn(int probe)
     const int turn = slots_[probe].turn;
     // Without a limit every probe runs at once; with one, a probe waits for
     // every earlier one to have begun, and for a free place.
-    const unsigned earlier = (1u << turn) - 1;
+    const unsigned earlier = ((1u << turn) - 1) & ~liftTurns_;
     const bool takesTurns = (takingTurns_ & (1u << probe)) != 0;
+    const bool waitsForLift = (waitingForLift_ & (1u << probe)) != 0;
     const auto mayRun = [&] {
         if (takesTurns && turnTakerRunning_)
             return false;
-        return concurrency_ <= 0 || ((begun_ & earlier) == earlier && running_ < concurrency_);
+        if (concurrency_ <= 0)
+            return true;
+        return !waitsForLift && (begun_ & earlier) == earlier && running_ < concurrency_;
     };
     turnChanged_.wait(lock, [&] { return mayRun() || joining_; });
     if (!mayRun())
@@ -77,6 +80,12 @@ void ProbeSet::setTakingTurns(unsigned mask)
 {
     std::lock_guard<std::mutex> lock(turnMutex_);
     takingTurns_ = mask;
+}
+
+void ProbeSet::setWaitingForLift(unsigned mask)
+{
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    waitingForLift_ = mask;
 }
 
 void ProbeSet::setConcurrency(int probes)
@@ -138,6 +147,10 @@ void ProbeSet::start()
             continue;
         }
         slots_[i].turn = turns;
+        if (waitingForLift_ & (1u << i)) {
+            std::lock_guard<std::mutex> lock(turnMutex_);
+            liftTurns_ |= 1u << turns;
+        }
         slots_[i].thread = CreateThread(nullptr, 0, threadMain, &slots_[i], 0, nullptr);
         if (slots_[i].thread) {
             ++turns;

@@ -45,6 +45,10 @@ public:
     // and starts its compiler beside another that does the same). Before
     // start.
     void setTakingTurns(unsigned mask);
+    // The probes of mask wait while a limit is set (setConcurrency above 0)
+    // and run once it is lifted; the others do not wait for them to begin.
+    // Before start.
+    void setWaitingForLift(unsigned mask);
     bool started() const { return started_.load(std::memory_order_acquire); }
     int count() const { return count_; }
     bool isDone(int probe) const;
@@ -105,6 +109,8 @@ private:
     int concurrency_ = 0;
     int running_ = 0;
     unsigned takingTurns_ = 0;   // setTakingTurns
+    unsigned waitingForLift_ = 0;  // setWaitingForLift (probe bits)
+    unsigned liftTurns_ = 0;       // the same as turn bits
     bool turnTakerRunning_ = false;
     unsigned begun_ = 0;  // bit per turn taken
     bool joining_ = false;

@@ -235,8 +235,8 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
     // gathered beside the rest of the start-up; the pages fill as they come.
     startStartupProbes();
-    if (headless)
-        allProbesMayRun();  // no window to make
+    if (headless || syncProbes)
+        allProbesMayRun();  // no window to make first
     if (syncProbes)
         startupProbes().waitAll(kPageFacts, INFINITE);
     if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {

@@ -75,6 +75,7 @@ void startStartupProbes()
     const int cores = static_cast<int>(info.dwNumberOfProcessors);
     startupProbes().setConcurrency(cores > 2 ? cores - 1 : 1);
     startupProbes().setTakingTurns(kDriverProbes);
+    startupProbes().setWaitingForLift(probeBit(kProbeOpenGl));
     startupProbes().start();
 }
 

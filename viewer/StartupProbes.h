@@ -45,8 +45,11 @@ constexpr DWORD kProbeJoinMs = 3000;
 ProbeSet& startupProbes();
 // Starts every probe (once; the engine's adapter part must be done). Until
 // allProbesMayRun, while the main window is being made, one core is kept
-// for it: the probes take turns on the others (one at least). The driver
-// probes (kDriverProbes) always take turns among themselves.
+// for it: the probes take turns on the others (one at least), and the OpenGL
+// probe waits: it makes its context on the engine's probe window, which the
+// UI thread owns, so it runs once that thread has made and shown the main
+// window. The driver probes (kDriverProbes) always take turns among
+// themselves.
 void startStartupProbes();
 void allProbesMayRun();
 // True when the probe is done, or when no probe was ever started (a tool or

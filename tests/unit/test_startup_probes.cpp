@@ -275,6 +275,30 @@ TEST_F(ProbeSetTest, ProbesThatTakeTurnsNeverRunTogether)
     }
 }
 
+// A probe that waits for the limit to be lifted does not run under it, and
+// the probes after it do not wait for it; lifting the limit runs it.
+TEST_F(ProbeSetTest, AProbeWaitingForTheLiftRunsOnlyOnceTheLimitIsLifted)
+{
+    g_fastFact = 0;
+    g_secondFact = 0;
+    const ProbeRow rows[] = {
+        {"held", nullptr, runFast, nullptr},
+        {"second", nullptr, runSecond, nullptr},
+    };
+    ProbeSet probes(rows, 2);
+    probes.setConcurrency(1);
+    probes.setWaitingForLift(1u);
+    probes.start();
+    ASSERT_TRUE(probes.wait(1, 10000));
+    EXPECT_EQ(g_secondFact.load(), 7);
+    EXPECT_FALSE(probes.wait(0, 200));
+    EXPECT_EQ(g_fastFact, 0);
+    probes.setConcurrency(0);
+    ASSERT_TRUE(probes.wait(0, 10000));
+    EXPECT_EQ(g_fastFact, 42);
+    EXPECT_TRUE(probes.join(10000));
+}
+
 // ------------------------------------------------ the engine in two halves
 
 std::string engineFacts(Pelicor& e)
