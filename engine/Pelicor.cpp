@@ -508,13 +508,7 @@ int Pelicor::getPerfStateCount(int index) const {
 bool Pelicor::getPerfState(int index, int state, int* stateId, float* gpuMHz, float* memMHz, float* shaderMHz,
                            float* voltage) {
     GpuRecord* g = gpu(index);
-    if (!g) return false;
-    bool ok = false;
-    if (g->backend == kBackendNvapi)
-        ok = readNvidiaPerfStates(*core(), *g);
-    else if (g->backend == kBackendAdl)
-        ok = readAmdPerfLevels(*core(), *g, true);
-    if (!ok || state < 0 || state >= g->perfStateCount ||
+    if (!g || !refreshPerfStates(index) || state < 0 || state >= g->perfStateCount ||
         state >= static_cast<int>(g->perfStates.size()))
         return false;
     const PerfState& p = g->perfStates[static_cast<size_t>(state)];
@@ -524,6 +518,14 @@ bool Pelicor::getPerfState(int index, int state, int* stateId, float* gpuMHz, fl
     if (shaderMHz) *shaderMHz = p.shaderClockMHz;
     if (voltage) *voltage = p.voltage;
     return true;
+}
+
+bool Pelicor::refreshPerfStates(int index) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (g->backend == kBackendNvapi) return readNvidiaPerfStates(*core(), *g);
+    if (g->backend == kBackendAdl) return readAmdPerfLevels(*core(), *g, true);
+    return false;
 }
 
 bool Pelicor::getGpuCurrentClocks(int index, int* level, float* gpuMHz, float* memMHz, float* shaderMHz,

@@ -151,8 +151,13 @@ public:
     bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuPciIds(int gpu, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const;
     int getPerfStateCount(int gpu) const;
+    // Reads the GPU's whole performance-state table from the driver anew.
     bool getPerfState(int gpu, int index, int* stateId, float* gpuMHz, float* memMHz, float* shaderMHz,
                       float* voltage);
+    // Reads the table once and keeps it as the stored states (false: the
+    // driver did not answer); for a pass over every state without one driver
+    // call per state.
+    bool refreshPerfStates(int gpu);
     bool getGpuCurrentClocks(int gpu, int* level, float* gpuMHz, float* memMHz, float* shaderMHz,
                              float* voltage);
     bool getFanSpeed(int gpu, float* percent, float* rpm);

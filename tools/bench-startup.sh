@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up time of the viewer under Wine: from the process start to its main
-# window ("Brindlo Quarvel") being visible, over fresh processes, with the
-# viewer's own account of each start-up step.
+# window ("Brindlo Quarvel") being visible, and on to its first answer to
+# input, over fresh processes, with the viewer's own account of each start-up
+# step.
 #
-#   tools/bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-e EXE]... [-- quarvel options]
+#   tools/bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-c] [-e EXE]... [-- quarvel options]
 #
 # BUILD_DIR (default build/x86_64) holds bin/startup_timer.exe and the Wine
 # prefix "wineprefix"; EXE defaults to its bin/quarvel.exe. Given several -e
@@ -16,8 +17,15 @@
 # its trace), closes it and checks exit code 0. A first round warms Wine's
 # caches and is left out.
 #
-# Per program it prints median, minimum and maximum in ms of "visible" (the
-# timer's measure) and, for a viewer that keeps a start-up trace
+# As soon as the window is visible the timer clicks the middle of the OpenGL
+# demo list (control 1135) with real input and waits until the list has
+# opened: "interactive" is that moment, "input_lag" its distance from
+# "visible" (goal: within 100 ms). The bare window (bin/idle_window.exe) gets
+# a drop-down list of its own with the same id, so its figures are the least
+# this Wine takes to show a window and to open a list. -c leaves the click out.
+#
+# Per program it prints median, minimum and maximum in ms of "visible",
+# "interactive" and "input_lag" (the timer's measures) and, for a viewer that keeps a start-up trace
 # (QUARVEL_STARTUP_TRACE), of every step it recorded: its duration and the
 # moment it ended, counted from the process start (steps on worker threads
 # overlap the others). "shown" is the main window's show request and "final"
@@ -29,14 +37,17 @@ BUILD=$ROOT/build/x86_64
 PROCESSES=7
 HOLD=3000
 EXES=()
+CLICK=1
+DEMO_LIST=1135
 while [ $# -gt 0 ]; do
     case "$1" in
     -b) BUILD=$(cd "$2" && pwd); shift 2 ;;
     -p) PROCESSES=$2; shift 2 ;;
     -w) HOLD=$2; shift 2 ;;
+    -c) CLICK=0; shift ;;
     -e) EXES+=("$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"); shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-e EXE]... [-- quarvel options]" >&2; exit 2 ;;
+    *) echo "usage: bench-startup.sh [-b BUILD_DIR] [-p PROCESSES] [-w HOLD_MS] [-c] [-e EXE]... [-- quarvel options]" >&2; exit 2 ;;
     esac
 done
 TIMER=$BUILD/bin/startup_timer.exe
@@ -59,15 +70,20 @@ samples=$work/samples
 cd "$BUILD/bin"
 for round in $(seq 0 "$PROCESSES"); do
     for i in "${!EXES[@]}"; do
-        title=Brindlo hold=$HOLD
-        [ "$(basename "${EXES[$i]}")" = idle_window.exe ] && title="Idle window" hold=0
+        title=Brindlo hold=$HOLD args=("$@") click=()
+        if [ "$(basename "${EXES[$i]}")" = idle_window.exe ]; then
+            title="Idle window" hold=0 args=("/combo=$DEMO_LIST")
+        fi
+        [ "$CLICK" = 1 ] && click=(--click-id "$DEMO_LIST")
         trace=$work/trace.txt
         rm -f "$trace"
         out=$(QUARVEL_STARTUP_TRACE="Z:${trace//\//\\}" "$ROOT/tools/wine-run" --prefix "$PREFIX" "$TIMER" \
-            --title "$title" --hold "$hold" "${EXES[$i]}" "$@" 2>&1) || {
+            --title "$title" --hold "$hold" "${click[@]}" "${EXES[$i]}" "${args[@]}" 2>&1) || {
             printf '%s\n' "$out" >&2; echo "bench-startup: ${EXES[$i]} failed" >&2; exit 1; }
         [ "$round" = 0 ] && continue
-        printf '%s\n' "$out" | awk -v i="$i" '$1 == "sample" { print i, "visible", $2, $2 }' >> "$samples"
+        printf '%s\n' "$out" | tr -d '\r' | awk -v i="$i" '
+            $1 == "sample" { v = $2; print i, "visible", $2, $2 }
+            $1 == "interactive" { print i, "interactive", $2, $2; print i, "input_lag", $2 - v, $2 }' >> "$samples"
         [ -f "$trace" ] && awk -v i="$i" '$1 == "step" { print i, $2, $4 - $3, $4 }' "$trace" >> "$samples"
     done
 done

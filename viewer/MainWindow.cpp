@@ -7,6 +7,7 @@
 #include "MessageBoxes.h"
 #include "PagesDump.h"
 #include "Pelicor.h"
+#include "Startup.h"
 #include "StartupProbes.h"
 #include "StartupTrace.h"
 #include "TitleTemperature.h"
@@ -33,16 +34,28 @@ constexpr int kTabPaddingY = 3;
 constexpr int kClGpuDeviceIndexBox = 1237;
 constexpr int kClCpuDeviceIndexBox = 1238;
 constexpr int kAdapterTemperatureField = 1015;
-// Posted by the initialisation: the demo of the command line starts once the
-// window is up (and the facts it reads are in).
+// Posted by the initialisation, in this order: the window shows once the
+// dialog's initialisation has returned, and the demo of the command line
+// starts once the window is up (and the facts it reads are in).
+constexpr UINT kShowMessage = WM_APP + 0x42;
 constexpr UINT kStartCommandLineDemoMessage = WM_APP + 0x41;
-// Posted by the initialisation: the pages behind the first tab are made once
-// the window shows.
-constexpr UINT kCreateHiddenPagesMessage = WM_APP + 0x42;
+// Posted by the start-up probes: one or more of them are done
+// (startupProbes().takeNotified() says which).
+constexpr UINT kProbesDoneMessage = WM_APP + 0x43;
+// Once the pages' facts are in (or at the first refresh, whichever comes
+// first), this timer walks the GPU list (first tick) and then makes the
+// pages behind the other tabs, one per tick: the first moments after the
+// window shows stay free for the user's first click or key, and timer
+// messages come after input, so no input waits for more than one page. A
+// tab chosen earlier makes its page at once.
+constexpr UINT_PTR kPagesTimerId = 2;
+constexpr UINT kPagesTimerMs = 10;
 
 MainWindowState g_state;
 HWND g_splash = nullptr;
 unsigned g_arrivedFacts = 0;  // the probes whose facts the pages have taken
+bool g_gpuListWalked = false;
+bool g_pagesTimerStarted = false;
 
 // The pages in the order they are created.
 struct PageRow {
@@ -50,16 +63,17 @@ struct PageRow {
     DLGPROC procedure;
     HWND MainWindowState::*handle;
     int tabParameter;
+    const char* traceName;  // the start-up trace's step
 };
 const PageRow kPages[] = {
-    {IDD_ADAPTER_PAGE, adapterPageProc, &MainWindowState::adapterPage, kTabAdapter},
-    {IDD_OPENGL_PAGE, openGlPageProc, &MainWindowState::openGlPage, kTabOpenGl},
-    {IDD_TOOLS_PAGE, toolsPageProc, &MainWindowState::toolsPage, kTabTools},
-    {IDD_CUDA_PAGE, cudaPageProc, &MainWindowState::cudaPage, kTabCuda},
-    {IDD_OPENCL_PAGE, openClPageProc, &MainWindowState::openClPage, kTabOpenCl},
-    {IDD_VULKAN_PAGE, vulkanPageProc, &MainWindowState::vulkanPage, kTabVulkan},
-    {IDD_D3D_PAGE, d3dPageProc, &MainWindowState::d3dPage, kTabD3d},
-    {IDD_ABOUT_PAGE, aboutPageProc, &MainWindowState::aboutPage, kTabAbout},
+    {IDD_ADAPTER_PAGE, adapterPageProc, &MainWindowState::adapterPage, kTabAdapter, "page.adapter"},
+    {IDD_OPENGL_PAGE, openGlPageProc, &MainWindowState::openGlPage, kTabOpenGl, "page.opengl"},
+    {IDD_TOOLS_PAGE, toolsPageProc, &MainWindowState::toolsPage, kTabTools, "page.tools"},
+    {IDD_CUDA_PAGE, cudaPageProc, &MainWindowState::cudaPage, kTabCuda, "page.cuda"},
+    {IDD_OPENCL_PAGE, openClPageProc, &MainWindowState::openClPage, kTabOpenCl, "page.opencl"},
+    {IDD_VULKAN_PAGE, vulkanPageProc, &MainWindowState::vulkanPage, kTabVulkan, "page.vulkan"},
+    {IDD_D3D_PAGE, d3dPageProc, &MainWindowState::d3dPage, kTabD3d, "page.d3d"},
+    {IDD_ABOUT_PAGE, aboutPageProc, &MainWindowState::aboutPage, kTabAbout, "page.about"},
 };
 
 // The tabs, in the order they read.
@@ -77,33 +91,67 @@ const PageStyle kMainStyle = {kMainCaptionGroups, 1, nullptr, 0, true};
 
 void showSelectedPage();
 
-// The first tab's page (first set) or the others.
-void createPages(HWND window, bool first)
+// Makes the page of row (once), placed inside the tab control and hidden
+// unless it is the adapter page; a page made after some probes have ended
+// reads their facts as it fills itself.
+HWND createPage(HWND window, const PageRow& row)
 {
+    if (g_state.*row.handle)
+        return g_state.*row.handle;
+    TraceStep step(row.traceName);
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     RECT client = {};
     GetClientRect(g_state.tabControl, &client);
     const int width = client.right - client.left - kPageMargin;
     const int height = client.bottom - client.top - kPageMargin;
-    // A page gives the focus to its first control as it is made: the
-    // window is already up, so the focus stays where the user put it.
-    HWND focus = first ? nullptr : GetFocus();
+    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(row.resource), g_state.tabControl, row.procedure, 0);
+    g_state.*row.handle = page;
+    if (!page)
+        return nullptr;
+    SetWindowPos(page, nullptr, 0, kPageTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(page, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(page, row.resource == IDD_ADAPTER_PAGE ? SW_SHOW : SW_HIDE);
+    return page;
+}
+
+// The next page not made yet, one a call; false when every page exists.
+bool createNextPage(HWND window)
+{
     for (const PageRow& row : kPages) {
-        if ((row.resource == IDD_ADAPTER_PAGE) != first || g_state.*row.handle)
-            continue;
-        HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(row.resource), g_state.tabControl, row.procedure, 0);
-        g_state.*row.handle = page;
-        if (!page)
-            continue;
-        SetWindowPos(page, nullptr, 0, kPageTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowPos(page, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ShowWindow(page, row.resource == IDD_ADAPTER_PAGE ? SW_SHOW : SW_HIDE);
+        if (!(g_state.*row.handle)) {
+            createPage(window, row);
+            return true;
+        }
     }
-    if (first)
+    return false;
+}
+
+// The pages timer: the GPU list first, then one page a tick.
+void onPagesTick(HWND window)
+{
+    if (!g_gpuListWalked) {
+        g_gpuListWalked = true;
+        TraceStep step("gpuwalk");
+        walkGpuList(Pelicor::getInstance());
         return;
-    showSelectedPage();  // a tab chosen meanwhile
-    if (focus && IsWindow(focus) && GetFocus() != focus)
-        SetFocus(focus);
+    }
+    if (!createNextPage(window))
+        KillTimer(window, kPagesTimerId);
+}
+
+void startPagesTimer(HWND window)
+{
+    if (g_pagesTimerStarted)
+        return;
+    g_pagesTimerStarted = true;
+    SetTimer(window, kPagesTimerId, kPagesTimerMs, nullptr);
+}
+
+void createAllPages(HWND window)
+{
+    while (createNextPage(window)) {
+    }
+    KillTimer(window, kPagesTimerId);
 }
 
 void insertTabs()
@@ -151,6 +199,10 @@ void showSelectedPage()
     item.lParam = -1;
     if (at >= 0)
         SendMessageA(g_state.tabControl, TCM_GETITEMA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+    const int resource = pageResourceForTabParameter(item.lParam);
+    for (const PageRow& row : kPages)
+        if (row.resource == resource)
+            createPage(g_state.mainWindow, row);
     HWND shown = pageForTabParameter(item.lParam);
     for (const PageRow& row : kPages) {
         HWND page = g_state.*row.handle;
@@ -174,7 +226,7 @@ void initialise(HWND window)
         SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 
     g_state.tabControl = GetDlgItem(window, IDC_MAIN_TABS);
-    createPages(window, true);
+    createPage(window, kPages[0]);  // the adapter page, behind the first tab
     insertTabs();
     SetTimer(window, g_state.refreshTimerId, kRefreshPeriodMs, nullptr);
 
@@ -185,24 +237,32 @@ void initialise(HWND window)
 
     if (g_splash)
         PostMessageA(g_splash, WM_CLOSE, 0, 0);
-    // Ahead of the probes' messages, so that every page hears them.
-    PostMessageA(window, kCreateHiddenPagesMessage, 0, 0);
-    // Each probe that ends from now on (or has ended) fills its fields.
-    startupProbes().notify(window, kFactsArrivedMessage);
+    // The first focus: the tabs, so that the arrow keys turn the pages.
+    SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(g_state.tabControl), TRUE);
+    PostMessageA(window, kShowMessage, 0, 0);
     PostMessageA(window, kStartCommandLineDemoMessage, 0, 0);
-    // Shown now rather than when the dialog's queue first runs empty: the
-    // pages' paints and the probes' messages would keep it hidden meanwhile.
+}
+
+// The window shows as soon as its initialisation has returned (not when the
+// dialog's queue first runs empty, which the probes' messages could delay);
+// from then on the probes have every core, their results come in, and the
+// other pages are made in the idle moments.
+void onShow(HWND window)
+{
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
+    allProbesMayRun();
+    startupProbes().notify(window, kProbesDoneMessage);
 }
 
 // Test hook: the pages' texts once final, then the window closes.
-void dumpPagesForTest()
+void dumpPagesForTest(HWND window)
 {
     char path[MAX_PATH] = {};
     const DWORD length = GetEnvironmentVariableA(kPagesDumpVariable, path, sizeof path);
     if (length == 0 || length >= sizeof path)
         return;
+    createAllPages(window);
     HWND pages[sizeof kPages / sizeof kPages[0]];
     int resources[sizeof kPages / sizeof kPages[0]];
     int count = 0;
@@ -214,22 +274,30 @@ void dumpPagesForTest()
     PostMessageA(g_state.mainWindow, WM_CLOSE, 0, 0);
 }
 
-void onFactsArrived(WPARAM probe)
+// Every probe done since the last time: each page that exists hears of each
+// (a page made later reads them as it fills itself).
+void onProbesDone(HWND window)
 {
-    for (const PageRow& row : kPages)
-        if (HWND page = g_state.*row.handle)
-            SendMessageA(page, kFactsArrivedMessage, probe, 0);
+    const unsigned done = startupProbes().takeNotified();
     const unsigned before = g_arrivedFacts;
-    if (probe < kStartupProbeCount)
+    for (int probe = 0; probe < kStartupProbeCount; ++probe) {
+        if (!(done & (1u << probe)))
+            continue;
+        for (const PageRow& row : kPages)
+            if (HWND page = g_state.*row.handle)
+                SendMessageA(page, kFactsArrivedMessage, static_cast<WPARAM>(probe), 0);
         g_arrivedFacts |= 1u << probe;
+    }
     if ((before & kPageFacts) != kPageFacts && (g_arrivedFacts & kPageFacts) == kPageFacts) {
         traceMoment("final");
-        dumpPagesForTest();
+        startPagesTimer(window);
+        dumpPagesForTest(window);
     }
 }
 
 void end(HWND window, INT_PTR result)
 {
+    KillTimer(window, kPagesTimerId);
     KillTimer(window, g_state.refreshTimerId);
     EndDialog(window, result);
 }
@@ -262,6 +330,8 @@ void onCommand(HWND window, int id, int code)
         end(window, id);
         break;
     case IDC_MAIN_GL_DEMOS:
+        if (code == CBN_DROPDOWN)
+            traceMoment("dropdown");
         if (code == CBN_SELCHANGE)
             g_state.selectedGlDemo = selectedItemData(GetDlgItem(window, id), g_state.selectedGlDemo);
         break;
@@ -376,18 +446,13 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
         TraceStep step("dialog");
         initialise(window);
-        return TRUE;
+        return FALSE;  // the focus is set
     }
-    case kCreateHiddenPagesMessage: {
-        {
-            TraceStep step("pages");
-            createPages(window, false);
-        }
-        allProbesMayRun();
+    case kShowMessage:
+        onShow(window);
         return TRUE;
-    }
-    case kFactsArrivedMessage:
-        onFactsArrived(wParam);
+    case kProbesDoneMessage:
+        onProbesDone(window);
         return TRUE;
     case kStartCommandLineDemoMessage:
         if (commandLineDemoRequested())
@@ -411,7 +476,10 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_TIMER:
+        if (wParam == kPagesTimerId)
+            onPagesTick(window);
         if (wParam == g_state.refreshTimerId) {
+            startPagesTimer(window);
             if (g_state.titleTemperatureEnabled)
                 refreshTemperatureField();
             if (g_state.adapterPage)

@@ -33,7 +33,7 @@ DWORD WINAPI ProbeSet::threadMain(void* p)
     if (!set->takeTurn(slot->index))
         return 0;  // joined before its turn came: nothing gathered
     set->runRow(slot->index);
-    set->endTurn();
+    set->endTurn(slot->index);
     return 0;
 }
 
@@ -43,27 +43,49 @@ bool ProbeSet::takeTurn(int probe)
     const int turn = slots_[probe].turn;
     // Without a limit every probe runs at once; with one, a probe waits for
     // every earlier one to have begun, and for a free place.
-    const unsigned earlier = (1u << turn) - 1;
+    const unsigned earlier = ((1u << turn) - 1) & ~liftTurns_;
+    const bool takesTurns = (takingTurns_ & (1u << probe)) != 0;
+    const bool waitsForLift = (waitingForLift_ & (1u << probe)) != 0;
     const auto mayRun = [&] {
-        return concurrency_ <= 0 || ((begun_ & earlier) == earlier && running_ < concurrency_);
+        if (takesTurns && turnTakerRunning_)
+            return false;
+        if (concurrency_ <= 0)
+            return true;
+        return !waitsForLift && (begun_ & earlier) == earlier && running_ < concurrency_;
     };
     turnChanged_.wait(lock, [&] { return mayRun() || joining_; });
     if (!mayRun())
         return false;
     ++running_;
     begun_ |= 1u << turn;
+    if (takesTurns)
+        turnTakerRunning_ = true;
     lock.unlock();
     turnChanged_.notify_all();
     return true;
 }
 
-void ProbeSet::endTurn()
+void ProbeSet::endTurn(int probe)
 {
     {
         std::lock_guard<std::mutex> lock(turnMutex_);
         --running_;
+        if (takingTurns_ & (1u << probe))
+            turnTakerRunning_ = false;
     }
     turnChanged_.notify_all();
+}
+
+void ProbeSet::setTakingTurns(unsigned mask)
+{
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    takingTurns_ = mask;
+}
+
+void ProbeSet::setWaitingForLift(unsigned mask)
+{
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    waitingForLift_ = mask;
 }
 
 void ProbeSet::setConcurrency(int probes)
@@ -92,10 +114,25 @@ void ProbeSet::finish(int probe)
     slot.finished.store(true, std::memory_order_release);
     if (slot.done)
         SetEvent(slot.done);
-    if (listener_ && !slot.posted) {
-        slot.posted = true;
-        PostMessageA(listener_, message_, static_cast<WPARAM>(probe), 0);
-    }
+    if (listener_ && !slot.posted)
+        tell(probe);
+}
+
+void ProbeSet::tell(int probe)
+{
+    slots_[probe].posted = true;
+    const bool waiting = notified_ != 0;
+    notified_ |= 1u << probe;
+    if (!waiting)
+        PostMessageA(listener_, message_, 0, 0);
+}
+
+unsigned ProbeSet::takeNotified()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const unsigned told = notified_;
+    notified_ = 0;
+    return told;
 }
 
 void ProbeSet::start()
@@ -110,6 +147,10 @@ void ProbeSet::start()
             continue;
         }
         slots_[i].turn = turns;
+        if (waitingForLift_ & (1u << i)) {
+            std::lock_guard<std::mutex> lock(turnMutex_);
+            liftTurns_ |= 1u << turns;
+        }
         slots_[i].thread = CreateThread(nullptr, 0, threadMain, &slots_[i], 0, nullptr);
         if (slots_[i].thread) {
             ++turns;
@@ -169,12 +210,9 @@ void ProbeSet::notify(HWND window, UINT message)
     message_ = message;
     if (!window)
         return;
-    for (int i = 0; i < count_; ++i) {
-        if (slots_[i].finished.load(std::memory_order_acquire) && !slots_[i].posted) {
-            slots_[i].posted = true;
-            PostMessageA(window, message, static_cast<WPARAM>(i), 0);
-        }
-    }
+    for (int i = 0; i < count_; ++i)
+        if (slots_[i].finished.load(std::memory_order_acquire) && !slots_[i].posted)
+            tell(i);
 }
 
 bool ProbeSet::join(DWORD timeoutMs)

@@ -3,8 +3,9 @@
 // complete and never change again. A reader asks isDone() or waits; the done
 // flag (stored with release, loaded with acquire) and the done event order
 // the probe's writes before every read that follows them. A window can ask to
-// be told of each probe as it completes: one posted message per probe, even
-// for a probe that was done before it asked.
+// be told of each probe as it completes, even of one that was done before it
+// asked: the completions gather in a mask, and one posted message stands for
+// all that came while it waited in the queue (takeNotified reads them).
 #pragma once
 #include <windows.h>
 
@@ -39,6 +40,15 @@ public:
     // the table's order (0: no limit, the default). May change at any time:
     // a start-up keeps a core for the window until it is up.
     void setConcurrency(int probes);
+    // The probes whose bit (1 << probe) is in mask never run at the same
+    // time: one waits until the other has ended (a probe that loads a driver
+    // and starts its compiler beside another that does the same). Before
+    // start.
+    void setTakingTurns(unsigned mask);
+    // The probes of mask wait while a limit is set (setConcurrency above 0)
+    // and run once it is lifted; the others do not wait for them to begin.
+    // Before start.
+    void setWaitingForLift(unsigned mask);
     bool started() const { return started_.load(std::memory_order_acquire); }
     int count() const { return count_; }
     bool isDone(int probe) const;
@@ -52,9 +62,14 @@ public:
     // The probe's manual-reset event, set when it is done (for a wait that
     // also answers messages); null for an index outside the table.
     HANDLE doneEvent(int probe) const;
-    // From now on each probe's completion posts message (wParam: its index)
-    // to window; probes already done are posted at once. Once per probe.
+    // From now on each probe's completion is told to window: its bit joins
+    // the mask of completions not yet taken, and when that mask was empty
+    // message is posted (wParam, lParam 0); probes already done count at
+    // once. Each probe is told once.
     void notify(HWND window, UINT message);
+    // The completions told since the last call, as a mask (1 << probe); the
+    // listener calls it when the message comes.
+    unsigned takeNotified();
     // Asks every probe still running to give up (its cancel), then waits at
     // most timeoutMs in all for the threads to end; true when every one has
     // (their handles are then closed). A probe stuck in a driver leaves
@@ -69,14 +84,17 @@ private:
         HANDLE thread = nullptr;
         HANDLE done = nullptr;
         std::atomic<bool> finished{false};
-        bool posted = false;  // under mutex_
+        bool posted = false;  // told to the listener; under mutex_
     };
     static DWORD WINAPI threadMain(void* slot);
     // Waits for the row's turn; false when the set is being joined.
     bool takeTurn(int probe);
-    void endTurn();
+    void endTurn(int probe);
     void runRow(int probe);
     void finish(int probe);
+    // Adds the probe to the told completions (posting when none were
+    // waiting); under mutex_.
+    void tell(int probe);
 
     const ProbeRow* rows_;
     int count_;
@@ -84,11 +102,16 @@ private:
     std::mutex mutex_;  // listener and posted flags
     HWND listener_ = nullptr;
     UINT message_ = 0;
+    unsigned notified_ = 0;  // told, not yet taken; under mutex_
     std::atomic<bool> started_{false};
     std::mutex turnMutex_;  // the queue of threads below
     std::condition_variable turnChanged_;
     int concurrency_ = 0;
     int running_ = 0;
+    unsigned takingTurns_ = 0;   // setTakingTurns
+    unsigned waitingForLift_ = 0;  // setWaitingForLift (probe bits)
+    unsigned liftTurns_ = 0;       // the same as turn bits
+    bool turnTakerRunning_ = false;
     unsigned begun_ = 0;  // bit per turn taken
     bool joining_ = false;
 };

@@ -122,25 +122,6 @@ bool initEngine(Pelicor* engine, bool allAtOnce)
     return engine->initAdapters(kProbeX, kProbeY, kProbeWidth, kProbeHeight, st.glMajor, st.glMinor);
 }
 
-// One pass over the GPU list: names, temperatures, driver strings and every
-// performance state (the readings also refresh the engine's stored values).
-void walkGpuList(Pelicor* engine)
-{
-    const int count = engine->getGpuCount();
-    for (int g = 0; g < count; ++g) {
-        engine->getGpuName(g);
-        float gpuC = 0, boardC = 0, memoryC = 0, supplyC = 0;
-        engine->getGpuTemperatures(g, &gpuC, &boardC, &memoryC, &supplyC);
-        engine->getGpuDriverString(g);
-        const int states = engine->getPerfStateCount(g);
-        for (int s = 0; s < states; ++s) {
-            int id = 0;
-            float gpuMHz = 0, memMHz = 0, shaderMHz = 0, volts = 0;
-            engine->getPerfState(g, s, &id, &gpuMHz, &memMHz, &shaderMHz, &volts);
-        }
-    }
-}
-
 // A thread stuck in a driver may still use the engine, the 3D engine, the
 // demo lock, OpenCL or CUDA, and may hold the driver's or the loader's locks:
 // nothing is released under it and the process ends at once, not through
@@ -180,6 +161,20 @@ void shutdownViewer(Pelicor* engine, int exitCode)
 }
 
 } // namespace
+
+void walkGpuList(Pelicor* engine)
+{
+    if (!engine)
+        return;
+    const int count = engine->getGpuCount();
+    for (int g = 0; g < count; ++g) {
+        engine->getGpuName(g);
+        float gpuC = 0, boardC = 0, memoryC = 0, supplyC = 0;
+        engine->getGpuTemperatures(g, &gpuC, &boardC, &memoryC, &supplyC);
+        engine->getGpuDriverString(g);
+        engine->refreshPerfStates(g);
+    }
+}
 
 void formatSplashProduct(char* out, size_t size)
 {
@@ -249,14 +244,10 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     // The slower facts (OpenGL, OpenCL, CUDA, PhysX, the CPU speed) are
     // gathered beside the rest of the start-up; the pages fill as they come.
     startStartupProbes();
-    if (headless)
-        allProbesMayRun();  // no window to make
+    if (headless || syncProbes)
+        allProbesMayRun();  // no window to make first
     if (syncProbes)
         startupProbes().waitAll(kPageFacts, INFINITE);
-    {
-        TraceStep step("gpuwalk");
-        walkGpuList(engine);
-    }
     if (Kalidor_nsp::Kalidor* nuvra = Kalidor_nsp::Kalidor::getInstance()) {
         TraceStep step("nuvra");
         nuvra->startup(startupSettings().glMajor, startupSettings().glMinor, nullptr);
@@ -266,10 +257,13 @@ int viewerMain(HINSTANCE instance, const char* commandLine)
     setCaptionColours(captionColoursForVendor(engine->getVendorKind()));
 
     int exitCode = 0;
-    if (headless)
+    if (headless) {
+        walkGpuList(engine);
         exitCode = waitForFacts(kAllFacts, nullptr) && runHeadlessExport(st.exportReportPath, st.exportXmlPath) ? 0 : 1;
-    else if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0) == kMainWindowFailed)
+    } else if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainWindowProc, 0) ==
+               kMainWindowFailed) {
         exitCode = 1;
+    }
     if (unattendedErrorLogged())
         exitCode = 1;  // an unattended run whose errors went to the standard error
 

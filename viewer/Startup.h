@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+class Pelicor;
+
 namespace quarvel {
 
 // The program: returns the exit code: 0, or 1 when a headless export
@@ -13,6 +15,12 @@ int viewerMain(HINSTANCE instance, const char* commandLine);
 
 // Every process-wide default and start-up allocation; runs first.
 void initViewerDefaults();
+
+// One pass over the GPU list: names, temperatures, driver strings and the
+// performance states, each GPU's table read once; the readings refresh the
+// engine's stored values. The main window runs it once it shows, in its
+// first idle moment.
+void walkGpuList(Pelicor* engine);
 
 // The text of the splash's first line: "Quarvel 1.11.1".
 void formatSplashProduct(char* out, size_t size);

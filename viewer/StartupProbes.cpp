@@ -76,6 +76,8 @@ void startStartupProbes()
     GetSystemInfo(&info);
     const int cores = static_cast<int>(info.dwNumberOfProcessors);
     startupProbes().setConcurrency(cores > 2 ? cores - 1 : 1);
+    startupProbes().setTakingTurns(kDriverProbes);
+    startupProbes().setWaitingForLift(probeBit(kProbeOpenGl));
     startupProbes().start();
 }
 

@@ -27,11 +27,18 @@ constexpr unsigned probeBit(StartupProbe probe) { return 1u << probe; }
 constexpr unsigned kAllFacts = (1u << kStartupProbeCount) - 1;
 // What the pages show: everything but the CPU speed.
 constexpr unsigned kPageFacts = kAllFacts & ~probeBit(kProbeCpuSpeed);
+// The probes that load a graphics or compute driver. They take turns: the
+// software drivers (Mesa's OpenGL and Vulkan rasterisers, PoCL) all start the
+// one LLVM library of the process, and two of them starting it at the same
+// moment can crash the process. Direct3D counts too: under Wine its
+// Direct3D 11 runs on OpenGL and its Direct3D 12 on Vulkan.
+constexpr unsigned kDriverProbes =
+    probeBit(kProbeOpenGl) | probeBit(kProbeOpenCl) | probeBit(kProbeVulkan) | probeBit(kProbeD3d);
 // What demo threads read (the inventories are complete before any exists).
 constexpr unsigned kDemoFacts = probeBit(kProbeOpenGl) | probeBit(kProbeOpenCl) | probeBit(kProbeCuda);
 
-// Posted to the main window as each probe completes (wParam: the probe); the
-// main window passes it on to every page.
+// Sent by the main window to every page it has made, once per probe as the
+// probe completes (wParam: the probe).
 constexpr UINT kFactsArrivedMessage = WM_APP + 0x40;
 // How long an action waits for facts before it gives up.
 constexpr DWORD kFactsWaitMs = 20000;
@@ -41,7 +48,11 @@ constexpr DWORD kProbeJoinMs = 3000;
 ProbeSet& startupProbes();
 // Starts every probe (once; the engine's adapter part must be done). Until
 // allProbesMayRun, while the main window is being made, one core is kept
-// for it: the probes take turns on the others (one at least).
+// for it: the probes take turns on the others (one at least), and the OpenGL
+// probe waits: it makes its context on the engine's probe window, which the
+// UI thread owns, so it runs once that thread has made and shown the main
+// window. The driver probes (kDriverProbes) always take turns among
+// themselves.
 void startStartupProbes();
 void allProbesMayRun();
 // True when the probe is done, or when no probe was ever started (a tool or

@@ -9,18 +9,9 @@ namespace quarvel {
 
 namespace {
 
-struct StepRecord {
-    const char* name;
-    double begin;
-    double end;
-};
-
-constexpr int kMaxSteps = 64;
-StepRecord g_steps[kMaxSteps];
-std::atomic<int> g_reserved{0};
-std::atomic<int> g_written{0};
 bool g_enabled = false;
-char g_path[MAX_PATH] = {};
+HANDLE g_file = INVALID_HANDLE_VALUE;
+CRITICAL_SECTION g_fileLock;
 LARGE_INTEGER g_frequency = {};
 LARGE_INTEGER g_origin = {};   // the performance counter at beginStartupTrace
 double g_originMs = 0.0;       // milliseconds from the process creation to it
@@ -33,13 +24,29 @@ double nowMs()
                             static_cast<double>(g_frequency.QuadPart);
 }
 
+// One line, written through at once: a start-up that ends in a crash or
+// never shows its window still leaves every step it began.
+void writeLine(const char* line, int length)
+{
+    if (length <= 0)
+        return;
+    EnterCriticalSection(&g_fileLock);
+    if (g_file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(g_file, line, static_cast<DWORD>(length), &written, nullptr);
+    }
+    LeaveCriticalSection(&g_fileLock);
+}
+
+int boundedLength(int n, size_t size)
+{
+    return n < 0 ? 0 : (n < static_cast<int>(size) ? n : static_cast<int>(size) - 1);
+}
+
 void record(const char* name, double begin, double end)
 {
-    const int at = g_reserved.fetch_add(1);
-    if (at >= kMaxSteps)
-        return;
-    g_steps[at] = {name, begin, end};
-    g_written.fetch_add(1, std::memory_order_release);
+    char line[160];
+    writeLine(line, boundedLength(snprintf(line, sizeof line, "step %s %.1f %.1f\n", name, begin, end), sizeof line));
 }
 
 unsigned long long fileTimeValue(const FILETIME& t)
@@ -51,9 +58,14 @@ unsigned long long fileTimeValue(const FILETIME& t)
 
 void beginStartupTrace()
 {
-    const DWORD length = GetEnvironmentVariableA(kStartupTraceVariable, g_path, sizeof g_path);
-    if (length == 0 || length >= sizeof g_path)
+    char path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA(kStartupTraceVariable, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
         return;
+    g_file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g_file == INVALID_HANDLE_VALUE)
+        return;
+    InitializeCriticalSection(&g_fileLock);
     QueryPerformanceFrequency(&g_frequency);
     QueryPerformanceCounter(&g_origin);
     FILETIME created = {}, exited = {}, kernel = {}, user = {}, now = {};
@@ -65,7 +77,13 @@ void beginStartupTrace()
     record("winmain", 0.0, g_originMs);
 }
 
-TraceStep::TraceStep(const char* name) : name_(name), begin_(g_enabled ? nowMs() : 0.0) {}
+TraceStep::TraceStep(const char* name) : name_(name), begin_(g_enabled ? nowMs() : 0.0)
+{
+    if (g_enabled) {
+        char line[160];
+        writeLine(line, boundedLength(snprintf(line, sizeof line, "begin %s %.1f\n", name_, begin_), sizeof line));
+    }
+}
 
 TraceStep::~TraceStep()
 {
@@ -86,13 +104,10 @@ void writeStartupTrace()
     if (!g_enabled)
         return;
     g_enabled = false;
-    FILE* file = fopen(g_path, "w");
-    if (!file)
-        return;
-    const int count = g_written.load(std::memory_order_acquire);
-    for (int i = 0; i < count && i < kMaxSteps; ++i)
-        fprintf(file, "step %s %.1f %.1f\n", g_steps[i].name, g_steps[i].begin, g_steps[i].end);
-    fclose(file);
+    EnterCriticalSection(&g_fileLock);
+    CloseHandle(g_file);
+    g_file = INVALID_HANDLE_VALUE;
+    LeaveCriticalSection(&g_fileLock);
 }
 
 } // namespace quarvel

@@ -1,8 +1,9 @@
 // Start-up timing for tools/bench-startup.sh: the begin and end of each
 // start-up step, in milliseconds since the process was created, from any
 // thread. Nothing is recorded unless the variable QUARVEL_STARTUP_TRACE names
-// a file; the steps are written there, one "step NAME BEGIN END" line each,
-// when the viewer ends.
+// a file; each step is written there as it happens: "begin NAME BEGIN" when
+// it begins and "step NAME BEGIN END" when it ends, so that a start-up that
+// never ends still shows how far it came.
 #pragma once
 
 namespace quarvel {
@@ -26,7 +27,7 @@ private:
 };
 // A moment (begin = end): "window", "final", ...
 void traceMoment(const char* name);
-// Writes the recorded steps to the file (once; later calls do nothing).
+// Closes the file (once; later steps are not recorded).
 void writeStartupTrace();
 
 } // namespace quarvel

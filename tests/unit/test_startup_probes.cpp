@@ -1,8 +1,9 @@
 // The start-up probes: the ProbeSet's ordering rules (a probe publishes its
 // facts once, waiters wake, a late listener still hears of every probe, the
 // join is bounded and cancels what can give up, a limit makes probes take
-// turns), and the engine's start in
-// two halves (the OpenGL probe on another thread) giving init's facts.
+// turns, completions coalesce into one message), the engine's start in
+// two halves (the OpenGL probe on another thread) giving init's facts, and
+// the pass over the GPU list reading each GPU's tables once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 #include "Pelicor.h"
 #include "ProbeSet.h"
+#include "Startup.h"
+#include "core/EngineCore.h"
+#include "nvidia/NvidiaBlocks.h"
 
 namespace {
 
@@ -38,6 +42,8 @@ void cancelBlocked()
     SetEvent(g_release);
 }
 bool never() { return false; }
+std::atomic<int> g_secondFact{0};
+void runSecond() { g_secondFact = 7; }
 void runDisabled() { g_disabledRan = true; }
 
 DWORD elapsedSince(DWORD start) { return GetTickCount() - start; }
@@ -59,14 +65,14 @@ protected:
     }
 };
 
-// The probes named in messages posted to window so far (each must come once).
-std::vector<int> postedProbes(HWND window)
+// The messages posted to window so far.
+int postedMessages(HWND window)
 {
-    std::vector<int> probes;
+    int count = 0;
     MSG msg;
     while (PeekMessageA(&msg, window, kDoneMessage, kDoneMessage, PM_REMOVE))
-        probes.push_back(static_cast<int>(msg.wParam));
-    return probes;
+        ++count;
+    return count;
 }
 
 TEST_F(ProbeSetTest, EachProbePublishesOnceWaitersWakeAndALateListenerHearsOfEveryOne)
@@ -93,12 +99,14 @@ TEST_F(ProbeSetTest, EachProbePublishesOnceWaitersWakeAndALateListenerHearsOfEve
     EXPECT_EQ(probes.pending(7u), 2u);
     EXPECT_FALSE(probes.waitAll(3u, 50));
 
-    // A listener that comes after two probes ended hears of them at once.
+    // A listener that comes after two probes ended hears of them at once,
+    // by one message for both.
     HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     probes.notify(window, kDoneMessage);
-    std::vector<int> posted = postedProbes(window);
-    EXPECT_EQ(std::multiset<int>(posted.begin(), posted.end()), (std::multiset<int>{0, 2}));
+    EXPECT_EQ(postedMessages(window), 1);
+    EXPECT_EQ(probes.takeNotified(), 5u);  // probes 0 and 2
+    EXPECT_EQ(probes.takeNotified(), 0u);  // taken once
 
     // A waiter on another thread wakes when the probe ends.
     std::atomic<int> woke{-1};
@@ -110,10 +118,38 @@ TEST_F(ProbeSetTest, EachProbePublishesOnceWaitersWakeAndALateListenerHearsOfEve
     EXPECT_EQ(woke.load(), 1);
     EXPECT_TRUE(probes.waitAll(7u, 0));
     EXPECT_TRUE(probes.join(10000));
-    posted = postedProbes(window);
-    EXPECT_EQ(posted, std::vector<int>{1});  // the last one, once
+    EXPECT_EQ(postedMessages(window), 1);
+    EXPECT_EQ(probes.takeNotified(), 2u);   // the last one, once
     probes.notify(window, kDoneMessage);    // asking again repeats nothing
-    EXPECT_TRUE(postedProbes(window).empty());
+    EXPECT_EQ(postedMessages(window), 0);
+    EXPECT_EQ(probes.takeNotified(), 0u);
+    DestroyWindow(window);
+}
+
+// Probes that end while the listener has not yet taken the message add to
+// it: however many end meanwhile, the queue holds one message.
+TEST_F(ProbeSetTest, ProbesEndingBeforeTheListenerRunsShareOneMessage)
+{
+    HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const ProbeRow rows[] = {
+        {"blocked", nullptr, runBlocked, nullptr},
+        {"fast", nullptr, runFast, nullptr},
+        {"second", nullptr, runSecond, nullptr},
+        {"third", nullptr, runFast, nullptr},
+    };
+    ProbeSet probes(rows, 4);
+    probes.notify(window, kDoneMessage);
+    probes.start();
+    ASSERT_TRUE(probes.waitAll(14u, 10000));
+    EXPECT_EQ(postedMessages(window), 1);
+    EXPECT_EQ(probes.takeNotified(), 14u);
+    // After the listener took them, the next completion posts again.
+    SetEvent(g_release);
+    ASSERT_TRUE(probes.wait(0, 10000));
+    EXPECT_TRUE(probes.join(10000));
+    EXPECT_EQ(postedMessages(window), 1);
+    EXPECT_EQ(probes.takeNotified(), 1u);
     DestroyWindow(window);
 }
 
@@ -146,9 +182,6 @@ TEST_F(ProbeSetTest, JoinAsksARunningProbeToGiveUp)
     EXPECT_LT(elapsedSince(start), 5000u);
     EXPECT_EQ(g_cancels.load(), 1);  // only the probe still running was asked
 }
-
-std::atomic<int> g_secondFact{0};
-void runSecond() { g_secondFact = 7; }
 
 // A set of rows {blocked, fast, ...} started one probe at a time, the
 // blocked one not yet released.
@@ -201,6 +234,69 @@ TEST_F(ProbeSetTest, ALimitMakesProbesTakeTurnsInTableOrderUntilLifted)
     EXPECT_TRUE(joined.isDone(0));
     EXPECT_FALSE(joined.isDone(1));  // never ran: nothing gathered
     EXPECT_EQ(g_fastFact, 0);
+}
+
+std::atomic<int> g_inDriver{0};
+std::atomic<int> g_mostInDriver{0};
+void runDriver()
+{
+    const int now = ++g_inDriver;
+    int most = g_mostInDriver.load();
+    while (now > most && !g_mostInDriver.compare_exchange_weak(most, now)) {
+    }
+    Sleep(60);
+    --g_inDriver;
+}
+
+// Probes marked as taking turns never overlap, whatever the limit; the
+// others run beside them.
+TEST_F(ProbeSetTest, ProbesThatTakeTurnsNeverRunTogether)
+{
+    const ProbeRow rows[] = {
+        {"driver-a", nullptr, runDriver, nullptr},
+        {"driver-b", nullptr, runDriver, nullptr},
+        {"other", nullptr, runBlocked, nullptr},
+        {"driver-c", nullptr, runDriver, nullptr},
+    };
+    for (int limit : {0, 3}) {
+        SCOPED_TRACE(limit);
+        ResetEvent(g_release);
+        g_inDriver = 0;
+        g_mostInDriver = 0;
+        ProbeSet probes(rows, 4);
+        probes.setConcurrency(limit);
+        probes.setTakingTurns(0xBu);
+        probes.start();
+        ASSERT_TRUE(probes.waitAll(0xBu, 10000));
+        EXPECT_EQ(g_mostInDriver.load(), 1);
+        EXPECT_FALSE(probes.isDone(2));  // still running beside them
+        SetEvent(g_release);
+        EXPECT_TRUE(probes.join(10000));
+    }
+}
+
+// A probe that waits for the limit to be lifted does not run under it, and
+// the probes after it do not wait for it; lifting the limit runs it.
+TEST_F(ProbeSetTest, AProbeWaitingForTheLiftRunsOnlyOnceTheLimitIsLifted)
+{
+    g_fastFact = 0;
+    g_secondFact = 0;
+    const ProbeRow rows[] = {
+        {"held", nullptr, runFast, nullptr},
+        {"second", nullptr, runSecond, nullptr},
+    };
+    ProbeSet probes(rows, 2);
+    probes.setConcurrency(1);
+    probes.setWaitingForLift(1u);
+    probes.start();
+    ASSERT_TRUE(probes.wait(1, 10000));
+    EXPECT_EQ(g_secondFact.load(), 7);
+    EXPECT_FALSE(probes.wait(0, 200));
+    EXPECT_EQ(g_fastFact, 0);
+    probes.setConcurrency(0);
+    ASSERT_TRUE(probes.wait(0, 10000));
+    EXPECT_EQ(g_fastFact, 42);
+    EXPECT_TRUE(probes.join(10000));
 }
 
 // ------------------------------------------------ the engine in two halves
@@ -268,3 +364,84 @@ TEST(EngineInTwoHalves, OpenGlProbeOnAnotherThreadGivesInitsFacts)
 }
 
 } // namespace
+
+// ------------------------------------------------ the pass over the GPU list
+
+namespace counting {
+
+nvapi::GpuGetPerfStatesFn realPerfStates = nullptr;
+nvapi::GpuGetThermalSettingsFn realThermal = nullptr;
+std::atomic<int> perfStateReads{0};
+std::atomic<int> thermalReads{0};
+
+nvapi::NvStatus NVAPI_CALL perfStates(nvapi::NvHandle gpu,
+                                                 nvapi::NvPerfStatesTable* table)
+{
+    ++perfStateReads;
+    return realPerfStates(gpu, table);
+}
+
+nvapi::NvStatus NVAPI_CALL thermal(nvapi::NvHandle gpu, nvapi::NvU32 sensor,
+                                              nvapi::NvThermalSettings* settings)
+{
+    ++thermalReads;
+    return realThermal(gpu, sensor, settings);
+}
+
+} // namespace counting
+
+std::string profilePath(const char* name)
+{
+    char dir[1024] = {};
+    const DWORD n = GetEnvironmentVariableA("QUARVEL_PROFILES", dir, sizeof dir);
+    std::string base = n > 0 && n < sizeof dir ? std::string(dir, n) : std::string("standins/profiles");
+    return base + "/" + name;
+}
+
+// The pass reads each GPU's temperatures once and its performance-state
+// table once (not once per state), and leaves the states it read stored.
+TEST(GpuListWalk, ReadsEachGpusTablesOnce)
+{
+    struct Case {
+        const char* profile;
+        int gpus;
+        int states;            // of the first GPU
+        float lastStateGpuMHz;  // the first GPU's last state, from the profile
+        float lastStateMemMHz;
+    };
+    const Case cases[] = {
+        {"nv-gtx480.ini", 1, 3, 50.0f, 135.0f},
+        {"nv-gtx580-sli.ini", 2, 2, 51.0f, 135.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        SetEnvironmentVariableA("QUARVEL_SIM_PROFILE", profilePath(c.profile).c_str());
+        Pelicor* e = Pelicor::getInstance();
+        ASSERT_TRUE(e->initAdapters(0, 0, 64, 64, 4, 1));
+        e->sortGpusByBusId();
+        ASSERT_EQ(e->getGpuCount(), c.gpus);
+        ASSERT_EQ(e->getPerfStateCount(0), c.states);
+        Pelicornm::NvapiEntryPoints& api = e->core()->nvapi.api;
+        ASSERT_NE(api.getPerfStates, nullptr);
+        ASSERT_NE(api.getThermalSettings, nullptr);
+        counting::realPerfStates = api.getPerfStates;
+        counting::realThermal = api.getThermalSettings;
+        api.getPerfStates = counting::perfStates;
+        api.getThermalSettings = counting::thermal;
+        counting::perfStateReads = 0;
+        counting::thermalReads = 0;
+
+        quarvel::walkGpuList(e);
+        EXPECT_EQ(counting::perfStateReads.load(), c.gpus);
+        EXPECT_EQ(counting::thermalReads.load(), c.gpus);
+        const Pelicornm::GpuRecord& first = *(*e->gpuList())[0];
+        ASSERT_EQ(static_cast<int>(first.perfStates.size()), c.states);
+        EXPECT_FLOAT_EQ(first.perfStates.back().gpuClockMHz, c.lastStateGpuMHz);
+        EXPECT_FLOAT_EQ(first.perfStates.back().memoryClockMHz, c.lastStateMemMHz);
+
+        api.getPerfStates = counting::realPerfStates;
+        api.getThermalSettings = counting::realThermal;
+        e->shutdown();
+    }
+    SetEnvironmentVariableA("QUARVEL_SIM_PROFILE", nullptr);
+}

@@ -5,9 +5,14 @@
 // With "/tick" it is the least a live window can be instead: it wakes once a
 // second from a timer and redraws one short line of text (the seconds
 // since it started), which is the floor under any once-a-second view's cost.
+//
+// With "/combo=ID" it also holds a drop-down list (control ID, a few items):
+// the bare window of the start-up benchmark's time to interactive, the least
+// a click on a list costs from the moment a window shows.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -59,6 +64,16 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmdLine, int show) {
                              CW_USEDEFAULT, 350, 250, nullptr, nullptr, inst, nullptr);
     if (!w) return 1;
     if (cmdLine && strstr(cmdLine, "/tick")) SetTimer(w, kTickTimer, 1000, nullptr);
+    if (const char* combo = cmdLine ? strstr(cmdLine, "/combo=") : nullptr) {
+        const int id = atoi(combo + 7);
+        HWND box = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                   8, 40, 200, 150, w, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst,
+                                   nullptr);
+        static const wchar_t* const kItems[] = {L"First", L"Second", L"Third"};
+        for (const wchar_t* item : kItems)
+            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(box, CB_SETCURSEL, 0, 0);
+    }
     ShowWindow(w, show);
     UpdateWindow(w);
     MSG msg;

@@ -44,6 +44,8 @@ std::vector<StepSpec> buildSpecs() {
         {"click", "id", "win key", "click a button by id (BM_CLICK)"},
         {"select", "id index", "win key", "select an item of a list box or combo box and notify its parent"},
         {"click-at", "x y", "win button double via key", "click at client coordinates"},
+        {"click-control", "id", "win button double via key",
+         "move the pointer to the middle of a control and click there"},
         {"keys", "seq", "win via key", "send key chords, e.g. seq=\"alt+? enter\""},
         {"type", "text", "win via key", "type text into the focused control"},
         {"child", "has-id", "win visible as key",

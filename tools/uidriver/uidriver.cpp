@@ -527,6 +527,8 @@ private:
     bool doMenuText(const Step& s, std::string& err);
     bool doMenuItems(const Step& s, std::string& err);
     bool doClickAt(const Step& s, std::string& err);
+    bool doClickControl(const Step& s, std::string& err);
+    bool clickPoint(const Step& s, HWND h, POINT pt, std::string& err);
     bool doKeys(const Step& s, std::string& err);
     bool doType(const Step& s, std::string& err);
     bool doWaitExit(const Step& s, std::string& err);
@@ -1156,11 +1158,35 @@ bool Driver::doType(const Step& s, std::string& err) {
 bool Driver::doClickAt(const Step& s, std::string& err) {
     HWND h = nullptr;
     long long x = 0, y = 0;
-    bool dbl = false;
-    if (!target(s, h, err) || !intArg(s, "x", 0, x, err) || !intArg(s, "y", 0, y, err) ||
-        !boolArg(s, "double", false, dbl, err)) {
+    if (!target(s, h, err) || !intArg(s, "x", 0, x, err) || !intArg(s, "y", 0, y, err)) return false;
+    if (!clickPoint(s, h, POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, err)) return false;
+    emit(s, "click_at", std::to_string(x) + "," + std::to_string(y));
+    return true;
+}
+
+// The middle of a control, found as the reading steps find it: the pointer
+// goes there and the button is pressed, as a user does.
+bool Driver::doClickControl(const Step& s, std::string& err) {
+    HWND h = nullptr;
+    long long id = 0;
+    if (!target(s, h, err) || !intArg(s, "id", 0, id, err)) return false;
+    HWND c = findControl(h, static_cast<int>(id));
+    if (!c) {
+        err = "no control with id " + std::to_string(id) + " in window " + hexHandle(h);
         return false;
     }
+    RECT r = {};
+    GetWindowRect(c, &r);
+    POINT pt = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(h, &pt);
+    if (!clickPoint(s, h, pt, err)) return false;
+    emit(s, "click_control", std::to_string(id) + " at " + std::to_string(pt.x) + "," + std::to_string(pt.y));
+    return true;
+}
+
+bool Driver::clickPoint(const Step& s, HWND h, POINT pt, std::string& err) {
+    bool dbl = false;
+    if (!boolArg(s, "double", false, dbl, err)) return false;
     const std::string button = s.get("button", "left");
     const std::string via = s.get("via", "input");
     UINT downMsg, upMsg, dblMsg;
@@ -1179,7 +1205,6 @@ bool Driver::doClickAt(const Step& s, std::string& err) {
         err = "button= is left, right or middle";
         return false;
     }
-    POINT pt = {static_cast<LONG>(x), static_cast<LONG>(y)};
     if (via == "input") {
         InputTurn turn;
         if (!turn.take(static_cast<DWORD>(opt_.defaultTimeoutMs), err) || !foreground(h, err)) return false;
@@ -1222,7 +1247,6 @@ bool Driver::doClickAt(const Step& s, std::string& err) {
         err = "via= is input or post";
         return false;
     }
-    emit(s, "click_at", std::to_string(x) + "," + std::to_string(y));
     return true;
 }
 
@@ -1416,6 +1440,7 @@ bool Driver::run(const Step& s, std::string& err) {
     if (n == "menu-text") return doMenuText(s, err);
     if (n == "menu-items") return doMenuItems(s, err);
     if (n == "click-at") return doClickAt(s, err);
+    if (n == "click-control") return doClickControl(s, err);
     if (n == "keys") return doKeys(s, err);
     if (n == "type") return doType(s, err);
     if (n == "wait-exit") return doWaitExit(s, err);
