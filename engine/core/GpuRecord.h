@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "gpudb/GpuDbLookup.h"
+
 namespace Pelicornm {
 
 enum : int {
@@ -84,6 +86,10 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
+    // What the GPU database says of this GPU (looked up once, when the record
+    // is named, or on the first question for a record named otherwise).
+    mutable GpuDbInfo db;
+    mutable bool dbLooked = false;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;
