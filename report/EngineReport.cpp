@@ -8,6 +8,9 @@
 #include "core/EngineCore.h"
 #include "gpudb/GpuDbLookup.h"
 #include "opencl/ClInventory.h"
+#include "core/TextField.h"
+#include "d3d/D3dInventory.h"
+#include "d3d/D3dText.h"
 #include "vulkan/VulkanInventory.h"
 #include "vulkan/VulkanText.h"
 
@@ -481,6 +484,67 @@ Json vulkanFacts() {
     return j;
 }
 
+// A tier or flag as the runtime's number (flags as true/false), null when the
+// runtime did not report it.
+Json d3dFact(Pelicornm::D3dFactKind kind, int value) {
+    if (value == Pelicornm::kD3dNotReported) return nullptr;
+    if (kind == Pelicornm::D3dFactKind::Flag) return value != 0;
+    return value;
+}
+
+template <typename Row, typename Facts>
+Json d3dFacts(const Facts& facts, const Row* rows, size_t count) {
+    Json j = Json::object();
+    j["available"] = facts.available;
+    for (size_t i = 0; facts.available && i < count; ++i)
+        j[rows[i].key] = d3dFact(rows[i].kind, facts.*rows[i].field);
+    return j;
+}
+
+Json d3dAdapter(const Pelicornm::D3dAdapterInfo& a) {
+    const Pelicornm::D3dAdapterDesc& d = a.desc;
+    Json j;
+    j["description"] = d.description;
+    j["vendor_id"] = Pelicornm::formatD3dId(d.vendorId);
+    j["device_id"] = Pelicornm::formatD3dId(d.deviceId);
+    j["subsys_id"] = Pelicornm::formatString("0x%08X", d.subSysId);
+    j["revision"] = d.revision;
+    j["luid"] = Pelicornm::formatD3dLuid(d);
+    j["dedicated_video_memory"] = d.dedicatedVideoMemory;
+    j["dedicated_system_memory"] = d.dedicatedSystemMemory;
+    j["shared_system_memory"] = d.sharedSystemMemory;
+    j["software"] = d.software;
+    size_t count = 0;
+    const Pelicornm::D3d11FactRow* rows11 = Pelicornm::d3d11FactRows(&count);
+    Json d3d11 = d3dFacts(a.d3d11, rows11, count);
+    if (a.d3d11.available) d3d11["feature_level"] = Pelicornm::formatD3dFeatureLevel(a.d3d11.featureLevel);
+    j["d3d11"] = d3d11;
+    const Pelicornm::D3d12FactRow* rows12 = Pelicornm::d3d12FactRows(&count);
+    Json d3d12 = d3dFacts(a.d3d12, rows12, count);
+    if (a.d3d12.available) {
+        d3d12["feature_level"] =
+            a.d3d12.featureLevel ? Json(Pelicornm::formatD3dFeatureLevel(a.d3d12.featureLevel)) : Json(nullptr);
+        d3d12["shader_model"] =
+            a.d3d12.shaderModel ? Json(Pelicornm::formatD3dShaderModel(a.d3d12.shaderModel)) : Json(nullptr);
+    }
+    j["d3d12"] = d3d12;
+    return j;
+}
+
+Json d3dFacts() {
+    Pelicornm::D3dInventory inv;
+    Pelicornm::probeD3dInventory(inv);
+    Json j;
+    j["available"] = inv.dxgi;
+    j["d3d11_runtime"] = inv.d3d11Runtime;
+    j["d3d12_runtime"] = inv.d3d12Runtime;
+    j["summary"] = Pelicornm::d3dInventorySummary(inv);
+    Json adapters = Json::array();
+    for (const auto& a : inv.adapters) adapters.push_back(d3dAdapter(a));
+    j["adapters"] = adapters;
+    return j;
+}
+
 // Floats read from single-precision fields print as 1.0499999523...; three
 // decimals say what the driver said.
 void roundFloats(Json& v) {
@@ -534,6 +598,7 @@ Json buildEngineReport(Pelicor& e, const Options& options) {
     doc["amd"] = amd(e);
     doc["opencl"] = openclFacts(e);
     doc["vulkan"] = vulkanFacts();
+    doc["direct3d"] = d3dFacts();
     roundFloats(doc);
     return doc;
 }

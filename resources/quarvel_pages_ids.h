@@ -64,6 +64,9 @@
 // The first Vulkan device's API version and name.
 #define IDC_ADAPTER_VULKAN_LABEL 1341
 #define IDC_ADAPTER_VULKAN 1342
+// The first Direct3D adapter's feature level and shader model.
+#define IDC_ADAPTER_D3D_LABEL 1343
+#define IDC_ADAPTER_D3D 1344
 
 // OpenGL page (131)
 #define IDC_OPENGL_MAIN_GROUP 1034

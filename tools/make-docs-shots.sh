@@ -19,6 +19,7 @@ pages-nvidia-gpu.png               quarvel-gpu-page.png      480
 fur-demo.png                       quarvel-fur-demo.png      360
 monitor-graph-mixed-graph.png      orvane-graph-view.png     720
 vulkan-page-tab.png                quarvel-vulkan-page.png   360
+d3d-page-tab.png                   quarvel-d3d-page.png      360
 '
 
 command -v convert > /dev/null || { echo "make-docs-shots: ImageMagick's convert is missing" >&2; exit 1; }

@@ -206,6 +206,7 @@ const CommandLineOption* commandLineOptions(size_t* count)
         {"/cl_julia_rtt_size=", K::ReadInt, number(c.juliaTextureSize), 0},
         {"/disable_cl_support", K::SetFlag, flag(st.openClProbeEnabled), 0},
         {"/disable_vulkan_support", K::SetFlag, flag(st.vulkanProbeEnabled), 0},
+        {"/disable_d3d_support", K::SetFlag, flag(st.d3dProbeEnabled), 0},
         {kUpdateServerOption, K::ReadServer, none(), 0},
         {"/export_report=", K::ReadPath, path(st.exportReportPath), 0},
         {"/export_xml=", K::ReadPath, path(st.exportXmlPath), 0},

@@ -14,6 +14,7 @@
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "quarvel_resource.h"
+#include "quarvel_d3d_ids.h"
 #include "quarvel_vulkan_ids.h"
 
 namespace quarvel {
@@ -24,6 +25,8 @@ constexpr UINT kRefreshPeriodMs = 1000;
 constexpr int kMinimisedFrameSleepMs = 50;
 constexpr int kPageTop = 20;
 constexpr int kPageMargin = 4;
+constexpr int kTabPaddingX = 4;
+constexpr int kTabPaddingY = 3;
 // Controls of the OpenCL page whose selections the OpenCL Start reads.
 constexpr int kClGpuDeviceIndexBox = 1237;
 constexpr int kClCpuDeviceIndexBox = 1238;
@@ -53,6 +56,7 @@ const PageRow kPages[] = {
     {IDD_CUDA_PAGE, cudaPageProc, &MainWindowState::cudaPage, kTabCuda},
     {IDD_OPENCL_PAGE, openClPageProc, &MainWindowState::openClPage, kTabOpenCl},
     {IDD_VULKAN_PAGE, vulkanPageProc, &MainWindowState::vulkanPage, kTabVulkan},
+    {IDD_D3D_PAGE, d3dPageProc, &MainWindowState::d3dPage, kTabD3d},
     {IDD_ABOUT_PAGE, aboutPageProc, &MainWindowState::aboutPage, kTabAbout},
 };
 
@@ -63,7 +67,7 @@ struct TabRow {
 };
 const TabRow kTabs[] = {
     {"GPU", kTabAdapter}, {"OpenGL", kTabOpenGl}, {"CUDA", kTabCuda},
-    {"OpenCL", kTabOpenCl}, {"Vulkan", kTabVulkan}, {"Tools", kTabTools}, {"About", kTabAbout},
+    {"OpenCL", kTabOpenCl}, {"Vulkan", kTabVulkan}, {"Direct3D", kTabD3d}, {"Tools", kTabTools}, {"About", kTabAbout},
 };
 
 const int kMainCaptionGroups[] = {IDC_MAIN_DEMO_GROUP};
@@ -102,6 +106,9 @@ void createPages(HWND window, bool first)
 
 void insertTabs()
 {
+    // Eight tabs fit the window's width in one row with a narrower padding
+    // beside each text than the control's default.
+    SendMessageA(g_state.tabControl, TCM_SETPADDING, 0, MAKELPARAM(kTabPaddingX, kTabPaddingY));
     int position = 0;
     for (const TabRow& row : kTabs) {
         TCITEMA item = {};

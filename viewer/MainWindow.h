@@ -17,6 +17,7 @@ struct MainWindowState {
     HWND cudaPage = nullptr;
     HWND openClPage = nullptr;
     HWND vulkanPage = nullptr;
+    HWND d3dPage = nullptr;
     HWND toolsPage = nullptr;
     HWND aboutPage = nullptr;
     int selectedGlDemo = 0;
@@ -54,7 +55,7 @@ void formatBuildLine(char* out, size_t size);
 
 // Tab item parameters: 0 adapter, 1 OpenGL, 3 CUDA, 4 OpenCL, 5 Tools,
 // 6 About.
-enum TabPage { kTabAdapter = 0, kTabOpenGl = 1, kTabCuda = 3, kTabOpenCl = 4, kTabTools = 5, kTabAbout = 6, kTabVulkan = 7 };
+enum TabPage { kTabAdapter = 0, kTabOpenGl = 1, kTabCuda = 3, kTabOpenCl = 4, kTabTools = 5, kTabAbout = 6, kTabVulkan = 7, kTabD3d = 8 };
 // The page a tab item parameter shows (an unknown one shows the OpenGL
 // page): its dialog resource, and the page window once the main window made it.
 int pageResourceForTabParameter(LPARAM parameter);

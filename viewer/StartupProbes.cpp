@@ -9,6 +9,7 @@
 #include "Pelicor.h"
 #include "ViewerSettings.h"
 #include "inventory/Inventory.h"
+#include "inventory/D3dProbe.h"
 #include "inventory/VulkanProbe.h"
 #include "physx/PhysxProbe.h"
 
@@ -54,6 +55,7 @@ const ProbeRow kProbes[] = {
     {"cuda", nullptr, probeCuda, nullptr},
     {"physx", nullptr, runPhysx, nullptr},
     {"vulkan", nullptr, probeVulkan, nullptr},
+    {"d3d", nullptr, probeD3d, nullptr},
     {"cpuspeed", nullptr, runCpuSpeed, stopCpuSpeed},
 };
 static_assert(sizeof kProbes / sizeof kProbes[0] == kStartupProbeCount, "one row per probe");

@@ -18,6 +18,7 @@ enum StartupProbe : int {
     kProbeCuda,      // the CUDA inventory
     kProbePhysx,     // PhysX hardware (probePhysxHardware)
     kProbeVulkan,    // the Vulkan inventory (empty with /disable_vulkan_support)
+    kProbeD3d,       // the Direct3D inventory (empty with /disable_d3d_support)
     kProbeCpuSpeed,  // the CPU speed (viewerCpuSpeedMHz); runs when the others are done
     kStartupProbeCount
 };

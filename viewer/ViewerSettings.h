@@ -24,6 +24,7 @@ struct ViewerStartupSettings {
     int glMinor = 1;
     bool openClProbeEnabled = true;
     bool vulkanProbeEnabled = true;
+    bool d3dProbeEnabled = true;
     char appDirectory[kAppDirectorySize] = {};
     int cpuSpeedMHz = 0;
     bool isVistaFlag = false;

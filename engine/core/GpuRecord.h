@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/SensorValues.h"
 #include "gpudb/GpuDbLookup.h"
 
 namespace Pelicornm {
@@ -86,6 +87,9 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
+    // The newer interfaces' values of the latest pass (NVML, Overdrive N/8),
+    // each with its source; filled by the back-ends' refresh.
+    LiveSensors live;
     // What the GPU database says of this GPU (looked up once, when the record
     // is named, or on the first question for a record named otherwise).
     mutable GpuDbInfo db;

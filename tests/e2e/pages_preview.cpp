@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "quarvel_pages_ids.h"
+#include "quarvel_d3d_ids.h"
 #include "quarvel_vulkan_ids.h"
 
 namespace {
@@ -36,11 +37,12 @@ struct Page {
 // In the order the main window creates them.
 const Page kPages[] = {
     {IDD_ADAPTER_PAGE, L"GPU", 0},   {IDD_OPENGL_PAGE, L"OpenGL", 1},
-    {IDD_TOOLS_PAGE, L"Tools", 5},   {IDD_CUDA_PAGE, L"CUDA", 2},
+    {IDD_TOOLS_PAGE, L"Tools", 6},   {IDD_CUDA_PAGE, L"CUDA", 2},
     {IDD_OPENCL_PAGE, L"OpenCL", 3}, {IDD_VULKAN_PAGE, L"Vulkan", 4},
-    {IDD_ABOUT_PAGE, L"About", 6},
+    {IDD_D3D_PAGE, L"Direct3D", 5},  {IDD_ABOUT_PAGE, L"About", 7},
 };
-const wchar_t* const kTabTexts[] = {L"GPU", L"OpenGL", L"CUDA", L"OpenCL", L"Vulkan", L"Tools", L"About"};
+const wchar_t* const kTabTexts[] = {L"GPU",    L"OpenGL",   L"CUDA",  L"OpenCL",
+                                    L"Vulkan", L"Direct3D", L"Tools", L"About"};
 
 struct Sample {
     int dialogId;
@@ -76,6 +78,27 @@ const Sample kSamples[] = {
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_MCU_LOAD, L"100.0%"},
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_VCORE, L"1.138V"},
     {IDD_ADAPTER_PAGE, IDC_ADAPTER_VULKAN, L"1.3.260 - NVIDIA GeForce RTX 4090"},
+    {IDD_ADAPTER_PAGE, IDC_ADAPTER_D3D, L"12_2, SM 6.8"},
+    {IDD_D3D_PAGE, IDC_D3D_ADAPTER_COUNT, L"Number of Direct3D adapters: 3"},
+    {IDD_D3D_PAGE, IDC_D3D_RUNTIMES, L"DXGI, Direct3D 11, Direct3D 12"},
+    {IDD_D3D_PAGE, IDC_D3D_DESCRIPTION, L"NVIDIA GeForce RTX 5080 Laptop GPU"},
+    {IDD_D3D_PAGE, IDC_D3D_VENDOR, L"0x10DE"},
+    {IDD_D3D_PAGE, IDC_D3D_DEVICE, L"0x2C02"},
+    {IDD_D3D_PAGE, IDC_D3D_SUBSYS, L"0x8A1D1043"},
+    {IDD_D3D_PAGE, IDC_D3D_REVISION, L"0xA1"},
+    {IDD_D3D_PAGE, IDC_D3D_MEMORY, L"16048 MB dedicated, 32676 MB shared"},
+    {IDD_D3D_PAGE, IDC_D3D_D3D11, L"No Direct3D 11 device"},
+    {IDD_D3D_PAGE, IDC_D3D_D3D12, L"12_2, shader model 6.8"},
+    {IDD_D3D_PAGE, IDC_D3D_BINDING, L"not reported"},
+    {IDD_D3D_PAGE, IDC_D3D_HEAP, L"not supported"},
+    {IDD_D3D_PAGE, IDC_D3D_RAYTRACING, L"not supported"},
+    {IDD_D3D_PAGE, IDC_D3D_MESH, L"not supported"},
+    {IDD_D3D_PAGE, IDC_D3D_VRS, L"not reported"},
+    {IDD_D3D_PAGE, IDC_D3D_FEEDBACK, L"not supported"},
+    {IDD_D3D_PAGE, IDC_D3D_WAVE, L"32 - 128"},
+    {IDD_D3D_PAGE, IDC_D3D_INT64, L"not reported"},
+    {IDD_D3D_PAGE, IDC_D3D_LUID, L"0x00000000:0x0001A2B3"},
+    {IDD_D3D_PAGE, IDC_D3D_SOFTWARE, L"no"},
     {IDD_VULKAN_PAGE, IDC_VULKAN_DEVICE_COUNT, L"Number of Vulkan devices: 2"},
     {IDD_VULKAN_PAGE, IDC_VULKAN_INSTANCE, L"1.3.261 - 22 extensions, 12 layers"},
     {IDD_VULKAN_PAGE, IDC_VULKAN_NAME, L"NVIDIA GeForce RTX 4090"},
@@ -240,7 +263,9 @@ Placed placePage(HWND parent, const Page& page, int x, int y, bool fill) {
     if (!p.dialog) return p;
     SetWindowLongPtrW(p.dialog, GWLP_ID, page.dialogId);
     SendMessageW(p.tab, WM_SETFONT, SendMessageW(p.dialog, WM_GETFONT, 0, 0), FALSE);
-    for (int i = 0; i < 6; ++i) {
+    // The main window's narrower tab padding, so that the eight tabs fit.
+    SendMessageW(p.tab, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
+    for (int i = 0; i < static_cast<int>(sizeof kTabTexts / sizeof kTabTexts[0]); ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(kTabTexts[i]);

@@ -9,7 +9,7 @@
 #   work      a scratch folder, removed on exit
 # exports WINEPATH (the stand-in runtimes, unless already set) and leaves no
 # simulation profile set. Helpers: fail, need_files, winepath_of, on_exit,
-# drive, check, value; FACTS_FINAL (driver steps).
+# drive, check, value, tab_click; FACTS_FINAL (driver steps).
 BUILD=$(cd "${1:?usage: $(basename "$0") BUILD_DIR}" && pwd)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BIN=${QUARVEL_BIN:-$BUILD/bin}
@@ -20,6 +20,13 @@ SHOTS=$BUILD/screenshots
 mkdir -p "$SHOTS"
 export WINEPATH=${WINEPATH:-$BUILD/standins}
 unset QUARVEL_SIM_PROFILE QUARVEL_DEMO_PROFILE
+
+# The main window's tab headers, left to right: the middle of each, in the
+# window's client coordinates (the headers are about 16 pixels high).
+MAIN_TABS=(GPU OpenGL CUDA OpenCL Vulkan Direct3D Tools About)
+declare -A TAB_X=([GPU]=33 [OpenGL]=88 [CUDA]=140 [OpenCL]=188 [Vulkan]=240 [Direct3D]=294 [Tools]=345 [About]=395)
+# tab_click NAME: the driver step that selects the main window's tab NAME.
+tab_click() { echo "click-at x=${TAB_X[${1:?tab}]:?no tab $1} y=14 via=post"; }
 
 work=$(mktemp -d)
 e2e_exit_steps=()
@@ -71,12 +78,13 @@ drive() {
     return 0
 }
 # Driver steps, on the viewer's main window, that wait until the start-up
-# probes have filled the GPU page's OpenGL, OpenCL, CUDA and Vulkan rows: the
-# window appears before they end.
+# probes have filled the GPU page's OpenGL, OpenCL, CUDA, Vulkan and Direct3D
+# rows: the window appears before they end.
 FACTS_FINAL="wait-text id=1035 not=... timeout=30000
 wait-text id=1038 not=... timeout=30000
 wait-text id=1040 not=... timeout=30000
-wait-text id=1342 not=... timeout=30000"
+wait-text id=1342 not=... timeout=30000
+wait-text id=1344 not=... timeout=30000"
 # check NAME KEY VALUE: the run NAME's output has the line KEY=VALUE.
 check() { grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }; }
 # value NAME KEY: the first value of KEY in the run NAME's output.

@@ -26,6 +26,7 @@ PAGES = {
             (1137, "value", None), (1138, "value", None), (1139, "value", None),
             (1013, "value", None), (1014, "value", None), (1016, "value", None),
             (1129, "value", None), (1039, "value", None), (1342, "value", None),
+            (1344, "value", None), (1343, "text", "D3D"),
             (1131, "text", "Shader cores"), (1246, "text", "Mem type"),
             (1033, "text", "GPU Computing"), (1135, "text", "Fan speed"),
             (1228, "text", "GPU clock"), (1229, "text", "Memory"), (1230, "text", "Shader"),

@@ -35,8 +35,8 @@ check_first() {
 
 # Tab headers in the main window's client area (as the viewer's own
 # end-to-end run clicks them): CUDA is the third, OpenCL the fourth.
-CUDA_TAB="click-at x=140 y=14 via=post"
-OPENCL_TAB="click-at x=195 y=14 via=post"
+CUDA_TAB=$(tab_click CUDA)
+OPENCL_TAB=$(tab_click OpenCL)
 START="wait-window as=main title-contains=Brindlo timeout=60000
 $FACTS_FINAL"
 QUIT="use win=main

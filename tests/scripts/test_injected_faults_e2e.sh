@@ -88,7 +88,7 @@ rm bench_result.csv
 ln -s /dev/full full.xml
 drive xml "$START
 $MAIN
-click-at x=305 y=14 via=post
+$(tab_click Tools)
 sleep ms=500
 click id=1070
 wait-dialog as=report title-contains=\"Quarvel Full Report - \" timeout=30000

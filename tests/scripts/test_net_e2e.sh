@@ -29,10 +29,8 @@ start_server() {
     PORT=$(cat "$work/port")
 }
 
-# Tab headers in the main window's client area (the About tab is the sixth,
-# Tools the fifth).
-TOOLS_TAB="click-at x=305 y=14 via=post"
-ABOUT_TAB="click-at x=355 y=14 via=post"
+TOOLS_TAB=$(tab_click Tools)
+ABOUT_TAB=$(tab_click About)
 
 # A box: wait for it, read it, press OK, wait until it is gone, back to PAGE.
 box_steps() {

@@ -28,8 +28,7 @@ grep -q "^apps = 9000:app00_" "$work/mixed.ini" || fail "the mixed profile has n
 clinfo > "$work/clinfo.txt" 2>&1 || true
 
 # Tab headers in the main window's client area.
-tab() { echo "click-at x=$1 y=14 via=post"; echo "sleep ms=400"; }
-TAB_GPU=30 TAB_TOOLS=305 TAB_ABOUT=355
+tab() { tab_click "$1"; echo "sleep ms=400"; }
 
 # run_pages MACHINE: one viewer run with the driver; the output in
 # $work/MACHINE.txt, the engine's report in $work/MACHINE.report.
@@ -59,7 +58,7 @@ wait-gone
 use win=main"
     fi
     if [ "$machine" = nvidia ]; then
-        monitor_steps="$(tab $TAB_GPU)
+        monitor_steps="$(tab GPU)
 click id=1236
 wait-window any-process=1 title-contains=Orvane as=monitor timeout=30000
 attach title-contains=Orvane
@@ -89,12 +88,12 @@ checked id=1152 key=clicked.1152
 click id=1153
 sleep ms=200
 checked id=1153 key=clicked.1153
-$(tab $TAB_TOOLS)
+$(tab Tools)
 controls visible=1 key=tools
 items id=1068 key=links
 screenshot file=$work/$machine-tools.bmp
 $apps_steps
-$(tab $TAB_ABOUT)
+$(tab About)
 controls visible=1 key=about
 screenshot file=$work/$machine-about.bmp
 $monitor_steps

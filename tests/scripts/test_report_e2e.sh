@@ -30,7 +30,7 @@ ui_steps() {
 start exe=$BIN/quarvel.exe cwd=$BIN $env
 wait-window as=main title-contains=Quarvel timeout=60000
 # the "Tools" tab
-click-at x=305 y=14 via=post
+$(tab_click Tools)
 sleep ms=700
 click id=1070
 wait-dialog as=report title-contains="Quarvel Full Report - " timeout=30000

@@ -39,16 +39,14 @@ no_process_left() {
 GL_ITEMS='GL 4.x - Tessellation | GL 3.x - Illuminated Torus | GL 3.x - Triangle of Death | GL 2.1 - Furry Cube | GL 2.1 - HDR, DoF and RadialBlur | GL 2.1 - HW Geometry Instancing | GL 2.1 - Soft Shadows | GL 2.1 - GLSL Point Sprite Particles | GL 2.1 - Vertex Displacement Mapping | GL 2.1 - CEL-SHADING | GL 1.2 - Simple Mesh'
 CL_ITEMS='CL GPU - 4D Quaternion Julia Set | CL CPU - 4D Quaternion Julia Set | CL GPU - 1M Particles | CL CPU - 1M Particles | CL GPU - Mesh Deformer | CL CPU - Mesh Deformer | CL GPU - Post FX | CL CPU - Post FX'
 
-# Tab headers, client coordinates of the main window (tab control at 3, 3
-# dialog units; headers about 16 pixels high).
+# Every tab of the main window in turn.
 tab_steps() {
-    local i=0
-    for tab in gpu opengl cuda opencl vulkan tools about; do
-        echo "click-at x=$((30 + 55 * i)) y=14 via=post"
+    local tab
+    for tab in "${MAIN_TABS[@]}"; do
+        tab_click "$tab"
         echo "sleep ms=300"
-        echo "controls visible=1 key=page_$tab"
-        echo "screenshot file=$work/nv-tab-$tab.bmp"
-        i=$((i + 1))
+        echo "controls visible=1 key=page_${tab,,}"
+        echo "screenshot file=$work/nv-tab-${tab,,}.bmp"
     done
 }
 
@@ -95,10 +93,10 @@ windows=$(value nv windows)
 # (the adapter page's group caption names the primary renderer once filled).
 declare -A GROUP=([gpu]='1007:Button:"Primary renderer' [opengl]='1034:Button:"Main Caps"'
     [cuda]='1181:Button:"Core Data"' [opencl]='1193:Button:"Devices"' [vulkan]='1304:Button:"Device"'
-    [tools]='1245:Button:"Sytem information"' [about]='1088:Button:"About Quarvel"')
-for tab in gpu opengl cuda opencl vulkan tools about; do
+    [direct3d]='1404:Button:"Adapter"' [tools]='1245:Button:"Sytem information"' [about]='1088:Button:"About Quarvel"')
+for tab in gpu opengl cuda opencl vulkan direct3d tools about; do
     shown=$(value nv "page_$tab")
-    for other in gpu opengl cuda opencl vulkan tools about; do
+    for other in gpu opengl cuda opencl vulkan direct3d tools about; do
         if [ "$other" = "$tab" ]; then
             [[ "$shown" == *"${GROUP[$other]}"* ]] || fail "tab $tab: its page is not shown ($shown)"
         else

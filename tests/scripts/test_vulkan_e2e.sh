@@ -53,7 +53,7 @@ wait-window as=main title-contains=Brindlo timeout=60000
 $FACTS_FINAL
 sleep ms=800
 text id=1342
-click-at x=250 y=14 via=post
+$(tab_click Vulkan)
 sleep ms=400
 $(for id in 1300 1303 1308 1310 1312 1314 1316 1318 1320 1322 1324 1326 1328 1330 1332 1334 1336; do echo "text id=$id"; done)
 items id=1306
@@ -255,7 +255,8 @@ for key, expected in [("text.1300", "No Vulkan support"), ("text.1342", "No Vulk
 def paths(element, prefix=""):
     out = []
     for child in element:
-        if child.tag == "vulkan":
+        # Direct3D 12 runs on Vulkan under Wine: it goes with vulkan-1.dll.
+        if child.tag in ("vulkan", "direct3d"):
             continue
         p = f"{prefix}/{child.tag}"
         out.append((p, tuple(sorted(child.attrib))))

@@ -151,7 +151,7 @@ TEST(ViewerCommandLine, TableOrder)
         "/cl_kernel_workload_sin_do_check", "/cl_demo_native_sin_disabled",
         "/cl_demo_explicit_workgroup_size_disabled", "/cl_kernel_workload_mad=", "/cl_demo_use_local_mem",
         "/cl_particles_gpu=", "/cl_particles_cpu=", "/cl_particles_sin", "/cl_julia_not_animated",
-        "/cl_julia_rtt_size=", "/disable_cl_support", "/disable_vulkan_support", "/update_server=",
+        "/cl_julia_rtt_size=", "/disable_cl_support", "/disable_vulkan_support", "/disable_d3d_support", "/update_server=",
         "/export_report=", "/export_xml="};
     size_t count = 0;
     const CommandLineOption* table = commandLineOptions(&count);
@@ -225,14 +225,14 @@ TEST(ViewerCommandLine, WindowSizeLimitedToLargestViewport)
 
 // Tab item parameter -> the dialog resource of the page it shows; parameter
 // 2 is no tab's, and it and any other unknown one show the OpenGL page (131).
-// 7 is the Vulkan page (190).
+// 7 is the Vulkan page (190), 8 the Direct3D page (194).
 TEST(ViewerTabs, ParameterToPage)
 {
     const struct {
         LPARAM parameter;
         int resource;
     } cases[] = {
-        {0, 130}, {1, 131}, {3, 175}, {4, 179}, {5, 160}, {6, 133}, {7, 190}, {2, 131}, {8, 131}, {-1, 131},
+        {0, 130}, {1, 131}, {3, 175}, {4, 179}, {5, 160}, {6, 133}, {7, 190}, {8, 194}, {2, 131}, {9, 131}, {-1, 131},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pageResourceForTabParameter(c.parameter), c.resource) << "parameter " << c.parameter;

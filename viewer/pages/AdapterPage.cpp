@@ -21,7 +21,7 @@ namespace quarvel {
 
 namespace {
 const int kCaptionGroups[] = {1007};
-const int kValueFields[] = {1001, 1003, 1004, 1005, 1006, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1035, 1036, 1038, 1039, 1040, 1129, 1136, 1137, 1138, 1139, 1151, IDC_ADAPTER_VULKAN};
+const int kValueFields[] = {1001, 1003, 1004, 1005, 1006, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1035, 1036, 1038, 1039, 1040, 1129, 1136, 1137, 1138, 1139, 1151, IDC_ADAPTER_VULKAN, IDC_ADAPTER_D3D};
 const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptionGroups[0], kValueFields,
                           sizeof kValueFields / sizeof kValueFields[0], true};
 bool adapterPageFilled = false;
@@ -166,6 +166,7 @@ INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         if (!adapterPageFilled)
             fill(page);
         showAdapterVulkanRow(page);
+        showAdapterD3dRow(page);
         return TRUE;
     case WM_PAINT:
         paintVendorLogo(page);
@@ -175,6 +176,8 @@ INT_PTR CALLBACK adapterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             fillArrivedFacts(page);
         if (wParam == kProbeVulkan)
             showAdapterVulkanRow(page);
+        if (wParam == kProbeD3d)
+            showAdapterD3dRow(page);
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED)

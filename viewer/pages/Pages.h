@@ -14,11 +14,16 @@ INT_PTR CALLBACK cudaPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR CALLBACK openClPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK aboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK d3dPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The adapter page's Vulkan row: the first device's API version, or "..."
 // until the Vulkan probe is done (the page then gets kFactsArrivedMessage and
 // calls this again).
 void showAdapterVulkanRow(HWND page);
+// The adapter page's Direct3D row: the first adapter's Direct3D 12 feature
+// level and shader model (or its Direct3D 11 level), "..." until the probe is
+// done.
+void showAdapterD3dRow(HWND page);
 
 // The adapter page's live values (fan, load, clocks, voltage): every tick of
 // the main window's timer.

@@ -6,6 +6,7 @@
 
 #include "ViewerSettings.h"
 #include "pages/VulkanPageText.h"
+#include "d3d/D3dText.h"
 #include "vulkan/VulkanText.h"
 
 namespace quarvel {
@@ -845,6 +846,70 @@ void writeVulkan(Pass& p)
     p.doc.appendXml("\n\t\t</vulkan>");
 }
 
+// ---- Direct3D: the report has the detailed window's lines; the XML one
+// element per adapter, with the facts of the same tables (a fact the runtime
+// did not report is left out).
+
+template <typename Row, typename Facts>
+void writeD3dFactsXml(Pass& p, const char* element, const Facts& facts, const Row* rows, size_t count,
+                      const char* levelAttributes)
+{
+    p.doc.appendXml("\n\t\t\t\t<%s available=\"%d\"%s", element, facts.available ? 1 : 0, levelAttributes);
+    for (size_t i = 0; facts.available && i < count; ++i)
+        if (facts.*rows[i].field != Pelicornm::kD3dNotReported)
+            p.doc.appendXml(" %s=\"%d\"", rows[i].key, facts.*rows[i].field);
+    p.doc.appendXml(" />");
+}
+
+void writeD3dAdapterXml(Pass& p, const Pelicornm::D3dAdapterInfo& a)
+{
+    using namespace Pelicornm;
+    const D3dAdapterDesc& d = a.desc;
+    p.doc.appendXml("\n\t\t\t<adapter description=\"%s\" vendor_id=\"%s\" device_id=\"%s\" subsys_id=\"0x%08X\" "
+                    "revision=\"0x%02X\" luid=\"%s\" dedicated_video_memory_mb=\"%llu\" "
+                    "dedicated_system_memory_mb=\"%llu\" shared_system_memory_mb=\"%llu\" software=\"%d\">",
+                    p.xml.escape(d.description.c_str()).c_str(), formatD3dId(d.vendorId).c_str(),
+                    formatD3dId(d.deviceId).c_str(), d.subSysId, d.revision, formatD3dLuid(d).c_str(),
+                    static_cast<unsigned long long>(d.dedicatedVideoMemory >> 20),
+                    static_cast<unsigned long long>(d.dedicatedSystemMemory >> 20),
+                    static_cast<unsigned long long>(d.sharedSystemMemory >> 20), d.software ? 1 : 0);
+    size_t count = 0;
+    const D3d11FactRow* rows11 = d3d11FactRows(&count);
+    const std::string level11 =
+        a.d3d11.available ? " feature_level=\"" + formatD3dFeatureLevel(a.d3d11.featureLevel) + "\"" : std::string();
+    writeD3dFactsXml(p, "d3d11", a.d3d11, rows11, count, level11.c_str());
+    const D3d12FactRow* rows12 = d3d12FactRows(&count);
+    std::string level12;
+    if (a.d3d12.available && a.d3d12.featureLevel)
+        level12 += " feature_level=\"" + formatD3dFeatureLevel(a.d3d12.featureLevel) + "\"";
+    if (a.d3d12.available && a.d3d12.shaderModel)
+        level12 += " shader_model=\"" + formatD3dShaderModel(a.d3d12.shaderModel) + "\"";
+    writeD3dFactsXml(p, "d3d12", a.d3d12, rows12, count, level12.c_str());
+    p.doc.appendXml("\n\t\t\t</adapter>");
+}
+
+void writeD3d(Pass& p)
+{
+    const Pelicornm::D3dInventory* inv = p.in.d3d;
+    if (!inv || !inv->dxgi)
+        return;
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("===================================[ Direct3D Capabilities ]");
+    p.doc.appendReportLine("- Num Direct3D adapters: %d", static_cast<int>(inv->adapters.size()));
+    p.doc.appendReportLine("- Runtimes: %s", Pelicornm::d3dRuntimesText(*inv).c_str());
+    p.doc.appendXml("\n\t\t<direct3d runtimes=\"%s\" num_adapters=\"%d\">", Pelicornm::d3dRuntimesText(*inv).c_str(),
+                    static_cast<int>(inv->adapters.size()));
+    for (size_t i = 0; i < inv->adapters.size(); ++i) {
+        p.doc.appendReportLine("%s", "");
+        p.doc.appendReportLine("- Direct3D Adapter %d", static_cast<int>(i));
+        for (const std::string& line : Pelicornm::d3dAdapterLines(inv->adapters[i]))
+            p.doc.appendReportLine("%s", line.c_str());
+        writeD3dAdapterXml(p, inv->adapters[i]);
+    }
+    p.doc.appendXml("\n\t\t</direct3d>");
+}
+
 // ---- Misc.
 
 void writeThreadControl(Pass& p)
@@ -1010,6 +1075,7 @@ void buildReportDocument(ReportFacade& facade, const ReportInputs& inputs, Repor
     writeCuda(p);
     writeOpenCl(p);
     writeVulkan(p);
+    writeD3d(p);
     writeMisc(p);
     writeDriverLinks(p);
     writeReviewLinks(p);

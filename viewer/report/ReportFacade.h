@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d/D3dInventory.h"
 #include "vulkan/VulkanInventory.h"
 
 namespace quarvel {
@@ -195,6 +196,7 @@ struct ReportInputs {
     std::vector<ReportClPlatform> clPlatforms;
     // The Vulkan inventory (null or not available: no Vulkan section).
     const Pelicornm::VulkanInventory* vulkan = nullptr;
+    const Pelicornm::D3dInventory* d3d = nullptr;
     bool driverLinksSet = false;
     std::vector<ReportLink> driverLinks;
     bool reviewLinksSet = false;

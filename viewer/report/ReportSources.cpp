@@ -2,6 +2,7 @@
 
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
+#include "inventory/D3dProbe.h"
 #include "inventory/VulkanProbe.h"
 #include "pages/LinkTables.h"
 
@@ -104,6 +105,7 @@ void addInventoryInputs(ReportInputs& in)
         in.clPlatforms.push_back(std::move(platform));
     }
     in.vulkan = &vulkanInventory();
+    in.d3d = &d3dInventory();
 }
 
 // The tables the Tools page chooses for the same vendor kind, so the report
