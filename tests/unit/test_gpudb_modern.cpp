@@ -333,12 +333,15 @@ TEST_F(GpuDbLookup, GpuRecordsAreNamedThroughTheSameLookup) {
 // Published figures of well-known products, from their makers' specification
 // pages, written here rather than read from the data files: shader units,
 // memory bus width in bits, memory type, board power / TDP in watts (0: not
-// checked). The rows must exist.
+// checked). The rows must exist; every row of that name must carry the
+// figures, or, where a device ID is given (a name the maker gave variants with
+// other memory), the row of that device.
 struct Published {
     const char* name;
     int shaders, busWidth;
     const char* memoryType;
     int tdp;
+    int device = 0;
 };
 
 const Published kPublished[] = {
@@ -346,7 +349,7 @@ const Published kPublished[] = {
     {"NVIDIA GeForce RTX 4080", 9728, 256, "GDDR6X", 320},
     {"NVIDIA GeForce RTX 3090", 10496, 384, "GDDR6X", 350},
     {"NVIDIA GeForce RTX 3080", 8704, 320, "GDDR6X", 320},
-    {"NVIDIA GeForce RTX 3060", 3584, 192, "GDDR6", 170},
+    {"NVIDIA GeForce RTX 3060", 3584, 192, "GDDR6", 170, 0x2503},  // the 12 GB card
     {"NVIDIA GeForce RTX 5090", 21760, 512, "GDDR7", 575},
     {"NVIDIA GeForce RTX 5080", 10752, 256, "GDDR7", 360},
     {"NVIDIA GeForce GTX 1080 Ti", 3584, 352, "GDDR5X", 250},
@@ -372,7 +375,7 @@ TEST(ModernGpuTable, WellKnownProductsHaveTheirPublishedFigures) {
         int found = 0;
         for (int i = 0; i < getModernGpuRowCount(); ++i) {
             const ModernGpuRow* r = getModernGpuRow(i);
-            if (std::strcmp(r->name, p.name) != 0) continue;
+            if (std::strcmp(r->name, p.name) != 0 || (p.device && r->deviceId != p.device)) continue;
             ++found;
             EXPECT_EQ(r->shaderUnits, p.shaders);
             EXPECT_EQ(r->memoryBusWidth, p.busWidth);
