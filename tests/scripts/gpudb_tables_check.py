@@ -10,7 +10,8 @@
    "Chip [Product]" or "Chip [A/B/C]": the row's name without the maker
    matches the product (one of the listed ones), and its chip the entry's.
    The list names device IDs, not revisions: of rows sharing an ID one must
-   carry a listed name. A row whose source notes "pci.ids" (the maker's name
+   carry a listed name, unless they are all told apart by revision and the
+   list names only products the table carries under no ID. A row whose source notes "pci.ids" (the maker's name
    differs from the list's, and the row says how) needs no match. The list's
    age decides how many rows it can check: a newer product is simply not
    listed yet.
@@ -220,6 +221,7 @@ def check_names():
             for row in reader:
                 row["where"] = "%s:%d" % (os.path.relpath(path, SRC), reader.line_num)
                 groups.setdefault((row["vendor"], row["device"]), []).append(row)
+    known = {norm(r["name"][len(MAKERS.get(v, "")):]) for (v, _), rs in groups.items() for r in rs}
     for (vendor, device), rows in groups.items():
         entry = ids.get((vendor, device))
         if entry is None:
@@ -244,6 +246,14 @@ def check_names():
             for r in rows:
                 if not chip_matches(r["chip"], chip):
                     fault("%s: chip '%s', pci.ids %s:%s says '%s'" % (r["where"], r["chip"], vendor, device, entry))
+        keyed = all(r["revision"] or r["subsys_vendor"] for r in rows)
+        if not ok and keyed and chip is not None and not (candidates(products) & known):
+            # rows told apart by revision, and the list names only products
+            # the table does not carry under any ID (laptop parts of a desktop
+            # chip's ID): the list cannot say which name is right
+            print("note: %s: pci.ids %s:%s names only '%s', none of them a product of the table"
+                  % (rows[0]["where"], vendor, device, products))
+            continue
         if not ok:
             fault("%s: %s, pci.ids %s:%s says '%s'"
                   % (rows[0]["where"], " / ".join("'%s'" % r["name"] for r in rows), vendor, device, entry))
