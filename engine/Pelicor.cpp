@@ -471,15 +471,23 @@ void copyTemperatures(const TemperatureReading* t, float TemperatureReading::*fi
 bool Pelicor::getGpuTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
     GpuRecord* g = gpu(index);
     if (!g) return false;
+    g->answeredReadings &= ~kReadingTemperatures;
     if (g->backend == kBackendNvapi) {
         if (!readNvidiaTemperatures(*core(), *g)) return false;
+        g->answeredReadings |= kReadingTemperatures;
     } else if (g->backend == kBackendAdl) {
-        readAmdTemperature(*core(), *g);  // the current values count whatever ADL answered
+        // The current values count whatever ADL answered.
+        if (readAmdTemperature(*core(), *g)) g->answeredReadings |= kReadingTemperatures;
     } else {
         return false;
     }
     copyTemperatures(g->temperatures, &TemperatureReading::current, gpuC, boardC, memoryC, powerSupplyC);
     return true;
+}
+
+bool Pelicor::isGpuReadingAnswered(int index, unsigned reading) const {
+    const GpuRecord* g = gpu(index);
+    return g && reading != 0 && (g->answeredReadings & reading) == reading;
 }
 
 bool Pelicor::getGpuMinTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {

@@ -242,7 +242,11 @@ bool readNvidiaCurrentClocks(EngineCore& core, GpuRecord& gpu, int* level, float
 bool readNvidiaFan(EngineCore& core, GpuRecord& gpu) {
     const NvapiEntryPoints& api = core.nvapi.api;
     NvU32 rpm = 0;
-    if (callU32(api.getTachReading, gpu.nvGpuHandle, &rpm)) gpu.fanRpm = static_cast<float>(rpm);
+    gpu.answeredReadings &= ~kReadingFanRpm;
+    if (callU32(api.getTachReading, gpu.nvGpuHandle, &rpm)) {
+        gpu.fanRpm = static_cast<float>(rpm);
+        gpu.answeredReadings |= kReadingFanRpm;
+    }
     if (!api.getCoolerSettings) return false;
     NvCoolerSettings s = {};
     s.version = kCoolerSettingsVer;

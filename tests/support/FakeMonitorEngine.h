@@ -36,6 +36,7 @@ struct FakeGpu {
     // engine order: GPU, board, memory, power supply
     float temp[4] = {62.0f, 0, 0, 0}, tempMin[4] = {50.0f, 0, 0, 0}, tempMax[4] = {70.0f, 0, 0, 0};
     bool temperaturesOk = true;
+    bool temperaturesAnswered = true;  // false: the getter succeeds with the values, as AMD's does when ADL fails
     bool overridePerfStateCount = false;  // else the count is the size of perfStates
     int perfStateCountAnswer = 0;
     std::vector<FakePerfState> perfStates{{0, 701, 1848, 1401, 0.962f}, {8, 405, 324, 810, 0.875f},
@@ -45,6 +46,7 @@ struct FakeGpu {
     int level = 0;
     float clockGpu = 701, clockMem = 1848, clockShader = 1401, clockVoltage = 0.962f;
     bool fanOk = true;
+    bool fanRpmAnswered = true;  // false: the getter succeeds with the last RPM, as NVIDIA's does without the tachometer
     float fanPercent = 40, fanRpm = 1500;
     bool loadOk = true;
     float load = 30, controllerLoad = 10;
@@ -123,6 +125,8 @@ public:
         if (temperatureDelayMs) Sleep(temperatureDelayMs);
         return ok(i) && gpus[i].temperaturesOk && put(gpus[i].temp, g, b, m, p);
     }
+    bool getGpuTemperaturesAnswered(int i) override { return ok(i) && gpus[i].temperaturesAnswered; }
+    bool getFanRpmAnswered(int i) override { return ok(i) && gpus[i].fanRpmAnswered; }
     bool getGpuMinTemperatures(int i, float* g, float* b, float* m, float* p) override {
         return ok(i) && put(gpus[i].tempMin, g, b, m, p);
     }
