@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Portable release archives: the viewer, the monitor and the engine's console
-# report with their media, a user README and the notices of the libraries
-# built into them.
+# report with their media, the PCI ID list (pci.ids), a user README and the
+# notices of the libraries built into them and of pci.ids.
 #
 #   tools/package.sh [--out DIR]                    both architectures, clean
 #   tools/package.sh --prebuilt BUILD [--out DIR]   one built folder as it is
@@ -61,7 +61,7 @@ clean_build() {
         -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
         -DCMAKE_EXE_LINKER_FLAGS="-s -Wl,--no-insert-timestamp" "${launcher[@]}" > /dev/null
-    cmake --build "$PKG/$arch" --target quarvel orvane_monitor pelicor demo_media opencl_kernels \
+    cmake --build "$PKG/$arch" --target quarvel orvane_monitor pelicor demo_media opencl_kernels pci_ids \
         -- -j"$(nproc)" | tail -n 1 >&2
     echo "$PKG/$arch"
 }
@@ -97,6 +97,17 @@ GCC runtime libraries (libstdc++, libgcc)|the C++ standard library, in all three
             cat "/usr/share/doc/$package/copyright"
         fi
     done <<< "$table"
+    # Shipped beside the programs, read when neither GPU table knows a device.
+    package=$(dpkg -S "$(readlink -f /usr/share/misc/pci.ids)" | head -n 1 | cut -d: -f1)
+    [ -f "/usr/share/doc/$package/copyright" ] || { echo "package: no licence for pci.ids" >&2; exit 1; }
+    echo
+    echo "=============================================================================="
+    echo "The PCI ID list (pci.ids): names of devices the GPU database does not know, the file pci.ids beside the programs"
+    echo "=============================================================================="
+    echo
+    echo "(from the Debian package $package)"
+    echo
+    cat "/usr/share/doc/$package/copyright"
 }
 
 # user_readme: the user part of HEAD's README.md (up to the developers'
@@ -128,6 +139,8 @@ pack() {
     done
     [ -d "$build/bin/media" ] || { echo "package: $build/bin/media is missing" >&2; exit 1; }
     cp -r "$build/bin/media" "$stage/$name/media"
+    [ -f "$build/bin/pci.ids" ] || { echo "package: $build/bin/pci.ids is missing" >&2; exit 1; }
+    cp "$build/bin/pci.ids" "$stage/$name/pci.ids"
     user_readme | windows_text > "$stage/$name/README.txt"
     notices "$arch" | windows_text > "$stage/$name/THIRD-PARTY-NOTICES.txt"
     python3 - "$stage" "$name" "$OUT/$name.zip" <<'PY'

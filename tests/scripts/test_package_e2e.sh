@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The portable 64-bit archive end to end: tools/package.sh packs this build's
 # programs; the archive holds exactly the three programs, the media folder,
-# the README and the notices (nothing of the test bed) and matches SHA256SUMS.
+# pci.ids, the README and the notices (nothing of the test bed) and matches
+# SHA256SUMS.
 # Unpacked into a fresh folder with a blank in its name, the viewer runs from
 # there with another fresh folder as its working folder: a headless export, a
 # timed OpenGL 2 benchmark that reads a texture, the knot model and the HDR
@@ -22,10 +23,10 @@ name=quarvel-$version-win64
 [ -f "$work/dist/$name.zip" ] || fail "no $name.zip"
 (cd "$work/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the archive"
 
-# Exactly the programs, the README, the notices and the build's media folder.
+# Exactly the programs, pci.ids, the README, the notices and the build's media folder.
 {
     printf '%s\n' "$name/quarvel.exe" "$name/gpu.exe" "$name/pelicor.exe" "$name/README.txt" \
-        "$name/THIRD-PARTY-NOTICES.txt"
+        "$name/THIRD-PARTY-NOTICES.txt" "$name/pci.ids"
     (cd "$BUILD/bin" && find media -type f | sed "s|^|$name/|")
 } | sort > "$work/expected.txt"
 python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' \
@@ -38,7 +39,7 @@ app="$work/Quarvel portable"
 mkdir -p "$app" "$work/bench run"
 python3 -m zipfile -e "$work/dist/$name.zip" "$app"
 app=$app/$name
-for f in quarvel.exe gpu.exe pelicor.exe; do
+for f in quarvel.exe gpu.exe pelicor.exe pci.ids; do
     cmp -s "$app/$f" "$BUILD/bin/$f" || fail "$f differs from the build's"
 done
 # The texts: CR LF line ends, the user README's sections, each notice's licence.
@@ -51,10 +52,10 @@ for heading in "## Running the portable build on Windows" "## Command-line optio
 done
 grep -q -e "For developers" -e "^!\[" "$app/README.txt" && fail "README.txt holds the developers' part or pictures"
 for licence in "Redistribution and use in source and binary forms" "GCC RUNTIME LIBRARY EXCEPTION" \
-    "License: ZPL-2.1" "Permission is hereby granted"; do
+    "License: ZPL-2.1" "Permission is hereby granted" "License: GPL-2+ or BSD-3-clause"; do
     grep -q "$licence" "$app/THIRD-PARTY-NOTICES.txt" || fail "the notices lack \"$licence\""
 done
-for part in GLEW stb_image nlohmann-json winpthreads libstdc++; do
+for part in GLEW stb_image nlohmann-json winpthreads libstdc++ pci.ids; do
     grep -q "$part" "$app/THIRD-PARTY-NOTICES.txt" || fail "the notices do not name $part"
 done
 

@@ -6,6 +6,8 @@
 #    profile reader; (tests/fuzz/opencl_inventory_fuzz.cpp) the OpenCL
 #    inventory and build-log reader over in-memory runtimes answering at
 #    random (RELIABILITY_FUZZ_OPENCL_RUNS runtimes, default 1000);
+#    (tests/fuzz/pciids_fuzz.cpp) the engine's PCI ID list reader over
+#    generated lists and random bytes;
 #  - the registry import writer of tools/sim-registry.sh over random profiles
 #    (tests/fuzz/sim_registry_fuzz.py);
 #  - the XML export and the benchmark CSV as properties, under Wine
@@ -28,7 +30,8 @@ FLAGS=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all 
        -DCL_TARGET_OPENCL_VERSION=100 -I "$SRC/viewer" -I "$SRC/standins/common" -I "$SRC/tests/support"
        -I "$SRC/engine" -I "$SRC/tests/fuzz/native")
 newest_header=$(ls -t "$SRC"/viewer/*.h "$SRC"/viewer/net/*.h "$SRC"/standins/common/*.h "$SRC"/tests/support/*.h \
-    "$SRC"/engine/opencl/*.h "$SRC"/engine/core/TextField.h "$SRC"/engine/opengl/ExtensionText.h | head -1)
+    "$SRC"/engine/opencl/*.h "$SRC"/engine/core/TextField.h "$SRC"/engine/opengl/ExtensionText.h \
+    "$SRC"/engine/gpudb/PciIds.h | head -1)
 # native_build PROGRAM SOURCE...: links PROGRAM in the fuzz folder.
 native_build() {
     local program=$1 objects=() src obj
@@ -52,6 +55,10 @@ native_build opencl_inventory_fuzz "$SRC/tests/fuzz/opencl_inventory_fuzz.cpp" "
     "$SRC/engine/opencl/ClApi.cpp" "$SRC/engine/opencl/ClInventory.cpp" "$SRC/engine/core/TextField.cpp" \
     "$SRC/engine/opengl/ExtensionText.cpp"
 "$OUT/opencl_inventory_fuzz" "${RELIABILITY_FUZZ_OPENCL_RUNS:-1000}" 20261213 || fail "opencl_inventory_fuzz"
+
+# ---- the PCI ID list reader
+native_build pciids_fuzz "$SRC/tests/fuzz/pciids_fuzz.cpp" "$SRC/engine/gpudb/PciIds.cpp"
+"$OUT/pciids_fuzz" "$SECONDS_BUDGET" 20261213 || fail "pciids_fuzz"
 
 # ---- the registry import writer
 python3 "$SRC/tests/fuzz/sim_registry_fuzz.py" 4 20261213 || fail "sim_registry_fuzz"

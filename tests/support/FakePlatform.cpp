@@ -117,6 +117,7 @@ ScopedFakePlatform::ScopedFakePlatform() {
     platform_.displays = &displays;
     platform_.registry = &registry;
     platform_.system = &system;
+    platform_.files = &files;
     previous_ = Pelicornm::setPlatform(&platform_);
 }
 

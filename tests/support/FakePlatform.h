@@ -51,12 +51,27 @@ public:
     Pelicornm::OsVersion osVersion() override { return version; }
 };
 
+// The files beside the program: pci.ids as a string (absent unless set).
+class FakeProgramFiles : public Pelicornm::ProgramFiles {
+public:
+    bool hasPciIds = false;
+    std::string pciIdsText;
+    int pciIdsReads = 0;  // requests, to check that nothing reads the file needlessly
+    const std::string* pciIds(size_t maxBytes) override {
+        ++pciIdsReads;
+        if (!hasPciIds) return nullptr;
+        if (pciIdsText.size() > maxBytes) pciIdsText.resize(maxBytes);
+        return &pciIdsText;
+    }
+};
+
 // Installs the fakes for the lifetime of the object.
 class ScopedFakePlatform {
 public:
     FakeDisplays displays;
     FakeRegistry registry;
     FakeSystem system;
+    FakeProgramFiles files;
 
     ScopedFakePlatform();
     ~ScopedFakePlatform();

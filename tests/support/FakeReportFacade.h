@@ -30,6 +30,10 @@ struct FakeReportFacade : quarvel::ReportFacade {
     const char* catalystVersion = nullptr;
     const char* catalystReleaseVersion = nullptr;
     const char* primaryGpuCodename = "";
+    // the GPU database's facts beyond the classic ones (none by default)
+    const char* dbArchitecture = "";
+    const char* dbMemoryType = "";
+    int dbLaunchYear = 0, dbMemoryBusWidth = 0, dbTextureUnits = 0, dbRopCount = 0;
     int shaderCoreCount = 0, vertexShaderUnitCount = 0, pixelShaderUnitCount = 0;
     int nvSmCount = 0, amdSimdCount = 0, nvTpcCount = 0, tdpWatts = 0, videoMemorySizeMB = 0, nvMemoryType = 0;
     struct NvLevel { int gpuKHz, memKHz, shaderKHz; };
@@ -101,6 +105,12 @@ struct FakeReportFacade : quarvel::ReportFacade {
     const char* getCatalystVersion() override { return catalystVersion; }
     const char* getCatalystReleaseVersion() override { return catalystReleaseVersion; }
     const char* getPrimaryGpuCodename() override { return primaryGpuCodename; }
+    const char* getPrimaryGpuArchitecture() override { return dbArchitecture; }
+    int getPrimaryGpuLaunchYear() override { return dbLaunchYear; }
+    const char* getPrimaryDbMemoryType() override { return dbMemoryType; }
+    int getPrimaryDbMemoryBusWidth() override { return dbMemoryBusWidth; }
+    int getPrimaryDbTextureUnits() override { return dbTextureUnits; }
+    int getPrimaryDbRopCount() override { return dbRopCount; }
     int getShaderCoreCount() override { return shaderCoreCount; }
     int getVertexShaderUnitCount() override { return vertexShaderUnitCount; }
     int getPixelShaderUnitCount() override { return pixelShaderUnitCount; }

@@ -513,3 +513,114 @@ TEST(EngineLog, DisabledLogsWriteNothingAndThePrefixHasItsFormat) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the modern table, pci.ids
+
+namespace {
+const char kSmallPciIds[] =
+    "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
+    "\t744c  Navi 31 [Radeon RX 7900 XT/7900 XTX]\n"
+    "102b  Matrox Electronics Systems Ltd.\n"
+    "\t2527  Millennium G550\n"
+    "10de  NVIDIA Corporation\n"
+    "\t06c0  GF100 [GeForce GTX 480]\n";
+}  // namespace
+
+struct ModernCase {
+    const char* deviceString;
+    const char* deviceId;
+    const char* name;
+    const char* codename;
+    int shaders, tdp;
+    const char* memoryType;
+    int busWidth;
+    const char* architecture;
+    int year;
+};
+
+class PrimaryNamingBeyondTheClassicTables : public FacadeTest, public ::testing::WithParamInterface<ModernCase> {};
+
+TEST_P(PrimaryNamingBeyondTheClassicTables, NamesAndFiguresOfTheSnapshot) {
+    const ModernCase& c = GetParam();
+    fake.files.hasPciIds = true;
+    fake.files.pciIdsText = kSmallPciIds;
+    addPrimary(c.deviceString, c.deviceId);
+    Pelicor* e = Pelicor::getInstance();
+    ASSERT_TRUE(e->init(0, 0, 64, 64, 0, 0));
+    EXPECT_STREQ(e->getPrimaryGpuName(), c.name);
+    EXPECT_STREQ(e->getDbRendererName(), c.name);
+    EXPECT_STREQ(e->getPrimaryGpuCodename(), c.codename);
+    EXPECT_EQ(e->getShaderCoreCount(), c.shaders);
+    EXPECT_EQ(e->getTdpWatts(), c.tdp);
+    EXPECT_STREQ(e->getPrimaryDbMemoryType(), c.memoryType);
+    EXPECT_EQ(e->getPrimaryDbMemoryBusWidth(), c.busWidth);
+    EXPECT_STREQ(e->getPrimaryGpuArchitecture(), c.architecture);
+    EXPECT_EQ(e->getPrimaryGpuLaunchYear(), c.year);
+    EXPECT_EQ(e->getPrimaryDbIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrimaryNamingBeyondTheClassicTables,
+    ::testing::Values(
+        // the revision of the device-ID string tells the two Navi 31 boards apart
+        ModernCase{"AMD Radeon RX 7900 XTX", "PCI\\VEN_1002&DEV_744C&SUBSYS_E4711DA2&REV_C8", "AMD Radeon RX 7900 XTX",
+                   "Navi 31", 6144, 355, "GDDR6", 384, "RDNA 3", 2022},
+        ModernCase{"AMD Radeon RX 7900 XT", "PCI\\VEN_1002&DEV_744C&SUBSYS_00000000&REV_CC", "AMD Radeon RX 7900 XT",
+                   "Navi 31", 5376, 315, "GDDR6", 320, "RDNA 3", 2022},
+        // neither table: pci.ids names it, no figures
+        ModernCase{"Matrox G550", "PCI\\VEN_102B&DEV_2527&SUBSYS_0F831014&REV_01",
+                   "Matrox Electronics Systems Ltd. Millennium G550", "n.a.", 0, 0, "", 0, "", 0},
+        ModernCase{"AMD Radeon RX 7900 Something", "PCI\\VEN_1002&DEV_744C&SUBSYS_00000000",
+                   "AMD Radeon RX 7900 XT/7900 XTX", "Navi 31", 0, 0, "", 0, "", 0}));
+
+TEST_F(FacadeTest, PciIdsIsReadOnlyWhenNoTableKnowsTheGpu) {
+    fake.files.hasPciIds = true;
+    fake.files.pciIdsText = kSmallPciIds;
+    addPrimary("NVIDIA GeForce GTX 480", kNvidiaId);
+    Pelicor* e = Pelicor::getInstance();
+    ASSERT_TRUE(e->init(0, 0, 64, 64, 0, 0));
+    // the classic row, not pci.ids' name of the same device
+    EXPECT_STREQ(e->getPrimaryGpuName(), "NVIDIA GeForce GTX 480");
+    EXPECT_STREQ(e->getDbRendererName(), "NVIDIA GeForce GTX 480");
+    EXPECT_STREQ(e->getPrimaryGpuArchitecture(), "");
+    EXPECT_EQ(e->getPrimaryDbSource(), kGpuDbSourceClassic);
+    GpuRecord* g = addGpu(e, 1, "GeForce GTX 480");
+    g->vendorId = 0x10DE;
+    g->deviceId = 0x06C0;
+    EXPECT_EQ(e->getGpuTdpWatts(0), 250);
+    EXPECT_EQ(e->getGpuCoreCount(0), 480);
+    EXPECT_EQ(fake.files.pciIdsReads, 0);
+}
+
+TEST_F(FacadeTest, DatabaseFillsWhatTheVendorLibraryLeavesOpen) {
+    addPrimary("x", kNvidiaId);
+    Pelicor* e = Pelicor::getInstance();
+    ASSERT_TRUE(e->init(0, 0, 8, 8, 0, 0));
+    // a Navi 31 XTX record: no memory type or width from the library
+    GpuRecord* a = addGpu(e, 1, "AMD Radeon RX 7900 XTX");
+    a->vendorId = 0x1002;
+    a->deviceId = 0x744C;
+    a->revisionId = 0xC8;
+    // the same GPU where the library names them: its values stand
+    GpuRecord* b = addGpu(e, 2, "AMD Radeon RX 7900 XTX");
+    b->vendorId = 0x1002;
+    b->deviceId = 0x744C;
+    b->revisionId = 0xC8;
+    std::snprintf(b->memoryTypeName, sizeof(b->memoryTypeName), "GDDR6 (library)");
+    b->memoryBusWidth = 128;
+    b->tdpWatts = 1;
+    int bits = 0;
+    EXPECT_STREQ(e->getGpuMemoryTypeName(0), "GDDR6");
+    ASSERT_TRUE(e->getGpuMemoryBus(0, &bits, nullptr));
+    EXPECT_EQ(bits, 384);
+    EXPECT_EQ(e->getGpuTdpWatts(0), 355);
+    EXPECT_EQ(e->getGpuCoreCount(0), 6144);
+    EXPECT_STREQ(e->getGpuArchitecture(0), "RDNA 3");
+    EXPECT_EQ(e->getGpuLaunchYear(0), 2022);
+    EXPECT_STREQ(e->getGpuMemoryTypeName(1), "GDDR6 (library)");
+    ASSERT_TRUE(e->getGpuMemoryBus(1, &bits, nullptr));
+    EXPECT_EQ(bits, 128);
+    EXPECT_EQ(e->getGpuTdpWatts(1), 1);
+    EXPECT_STREQ(e->getGpuArchitecture(5), "");
+    EXPECT_EQ(e->getGpuLaunchYear(5), 0);
+}

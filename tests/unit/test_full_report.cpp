@@ -650,6 +650,67 @@ TEST(FullReport, IntelAdapterHasNoVendorRows)
     saveXml("intel", doc);
 }
 
+TEST(FullReport, ModernTableFactsFollowTheClassicRows)
+{
+    // an RX 7900 XTX: the figures of the modern table (the literals)
+    FakeReportFacade f = amdFourLevels();
+    f.dbRendererName = "AMD Radeon RX 7900 XTX";
+    f.primaryGpuCodename = "Navi 31";
+    f.shaderCoreCount = 6144;
+    f.tdpWatts = 355;
+    f.dbArchitecture = "RDNA 3";
+    f.dbLaunchYear = 2022;
+    f.dbMemoryType = "GDDR6";
+    f.dbMemoryBusWidth = 384;
+    f.dbTextureUnits = 384;
+    f.dbRopCount = 192;
+    const ReportDocument doc = build(f, ReportInputs());
+    const Lines adapter = section(splitReport(doc.reportText()), "===================================[ Graphics Adapter / GPU ]");
+    const Lines tail(adapter.end() - 8, adapter.end());
+    const Lines expected = {
+        "- Current Display Mode: 1680x1050 @ 59 Hz - 32 bpp",
+        "- GPU Architecture: RDNA 3",
+        "- GPU Launch Year: 2022",
+        "- GPU Texture Units: 384",
+        "- GPU ROPs: 192",
+        "- Video Memory Bus Width: 384-bit",
+        "",
+        "",
+    };
+    EXPECT_EQ(tail, expected);
+    // the library names no memory type (code 0): the database's
+    EXPECT_EQ(count(doc.reportText(), "\r\n- Video Memory Type: GDDR6\r\n"), 1);
+    EXPECT_EQ(count(doc.xmlText(), "\n\t\t\tvideo_memory_type=\"GDDR6\""), 1);
+    EXPECT_EQ(count(doc.xmlText(), "\n\t\t\tcur_display_mode=\"1680x1050 @ 59 Hz - 32 bpp\"\n\t\t\tgpu_architecture=\"RDNA 3\""
+                                   "\n\t\t\tgpu_launch_year=\"2022\"\n\t\t\tgpu_texture_units=\"384\"\n\t\t\tgpu_rops=\"192\""
+                                   "\n\t\t\tvideo_memory_bus_width=\"384\"\n\t\t/>"),
+              1);
+    // a memory type the NVIDIA library names stands
+    f.nvMemoryType = 8;
+    EXPECT_EQ(count(build(f, ReportInputs()).reportText(), "\r\n- Video Memory Type: GDDR5\r\n"), 1);
+    // without the database's facts nothing new appears
+    FakeReportFacade classic = amdFourLevels();
+    const std::string text = build(classic, ReportInputs()).reportText();
+    for (const char* row : {"- GPU Architecture", "- GPU Launch Year", "- GPU Texture Units", "- GPU ROPs",
+                            "- Video Memory Bus Width"})
+        EXPECT_EQ(count(text, row), 0) << row;
+}
+
+TEST(ReportText, VideoMemoryTypeFromTheLibraryElseTheDatabase)
+{
+    struct Case {
+        int nvType;
+        const char* dbType;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8, "GDDR6X", "GDDR5"}, {1, "", "SDRAM"}, {0, "GDDR6X", "GDDR6X"}, {9, "HBM2", "HBM2"},
+        {0, "", "unknown"},     {0, nullptr, "unknown"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(videoMemoryTypeText(c.nvType, c.dbType), c.text) << c.nvType;
+}
+
 TEST(FullReport, OpenGlSection)
 {
     FakeReportFacade f = nvidiaSli();

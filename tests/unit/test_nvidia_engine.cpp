@@ -250,7 +250,7 @@ TEST_F(NvidiaEngineTest, GpuMissingFromTheDatabaseKeepsTheDriverName) {
     EXPECT_STREQ(e->getGpuCodename(0), "unknown");
     int d = 0;
     e->getGpuPciIds(0, nullptr, &d, nullptr, nullptr);
-    EXPECT_EQ(d, 0x1F99);
+    EXPECT_EQ(d, 0x1FFF);
     EXPECT_EQ(e->getGpuCoreCount(0), 384);
     EXPECT_EQ(e->getGpuTdpWatts(0), 0);
     EXPECT_EQ(e->getGpuMemorySizeMB(0), 2048);
@@ -501,7 +501,7 @@ TEST_F(NvidiaPrimaryTest, UnansweredControlPanelQueries) {
 }
 
 TEST_F(NvidiaPrimaryTest, ControlPanelBoardTypes) {
-    Pelicor* e = startPrimary("nv-unknown-gpu.ini", "PCI\\VEN_10DE&DEV_1F99&SUBSYS_000110DE&REV_A0");
+    Pelicor* e = startPrimary("nv-unknown-gpu.ini", "PCI\\VEN_10DE&DEV_1FFF&SUBSYS_000110DE&REV_A0");
     // No board-type word in the record: the default stays.
     readControlPanel(e);
     EXPECT_STREQ(e->getCplDisplayBoard(), "GeForce");
