@@ -12,6 +12,7 @@
 #include "core/RenderWindow.h"
 #include "core/TextField.h"
 #include "gpudb/GpuDb.h"
+#include "gpudb/GpuDbLookup.h"
 #include "nvidia/NvidiaBackend.h"
 #include "opencl/ClInventory.h"
 #include "opengl/GlProbe.h"
@@ -195,15 +196,15 @@ void Pelicor::takeAdapterSnapshot() {
     const int vendor = c.display.vendorId;
     const int device = c.display.deviceId;
 
-    primaryDbIndex_ = findGpuDbRow(vendor, device);
-
-    if (primaryDbIndex_ < 0) {
-        primaryGpuName_ = c.display.deviceString;
-    } else if (vendor == kPciVendorAmd && device == 0x68F9 && c.display.subDeviceId == 0x2126) {
-        primaryGpuName_ = "ATI Radeon HD 6350";
-    } else {
-        primaryGpuName_ = getDbFullName(vendor, primaryDbIndex_);
-    }
+    GpuPciKey key;
+    key.vendorId = vendor;
+    key.deviceId = device;
+    key.revisionId = c.display.revisionId;
+    key.subVendorId = c.display.subVendorId;
+    key.subDeviceId = c.display.subDeviceId;
+    lookupGpuDb(key, &primaryDb_);
+    primaryDbIndex_ = primaryDb_.classicRow;
+    primaryGpuName_ = primaryDb_.source != kGpuDbSourceNone ? primaryDb_.name : c.display.deviceString;
 
     char text[1024];
     driverDescription_ = "unknown";
@@ -231,15 +232,16 @@ void Pelicor::takeAdapterSnapshot() {
         driverDescription_ = text;
     }
 
-    primaryGpuCodename_ = primaryDbIndex_ == -1 ? "n.a." : getDbCodename(vendor, primaryDbIndex_);
+    const bool hasCodename = primaryDb_.source == kGpuDbSourceClassic || primaryDb_.codename[0] != '\0';
+    primaryGpuCodename_ = hasCodename ? primaryDb_.codename : "n.a.";
 
-    if (primaryDbIndex_ != -1) {
-        unifiedShaderUnits_ = getDbUnifiedShaderUnits(vendor, primaryDbIndex_);
-        vertexShaderUnits_ = getDbVertexShaderUnits(vendor, primaryDbIndex_);
-        pixelShaderUnits_ = getDbPixelShaderUnits(vendor, primaryDbIndex_);
-        textureUnits_ = getDbTextureUnits(vendor, primaryDbIndex_);
-        ropCount_ = getDbRopCount(vendor, primaryDbIndex_);
-        tdpWatts_ = getDbTdpWatts(vendor, primaryDbIndex_);
+    if (primaryDb_.source == kGpuDbSourceClassic || primaryDb_.source == kGpuDbSourceModern) {
+        unifiedShaderUnits_ = primaryDb_.unifiedShaderUnits;
+        vertexShaderUnits_ = primaryDb_.vertexShaderUnits;
+        pixelShaderUnits_ = primaryDb_.pixelShaderUnits;
+        textureUnits_ = primaryDb_.textureUnits;
+        ropCount_ = primaryDb_.ropCount;
+        tdpWatts_ = primaryDb_.tdpWatts;
     }
 
     // Registry sizes are unsigned bytes; cards of 2 GB and more stay positive
@@ -315,7 +317,9 @@ int Pelicor::getShaderCoreCount() const {
     return unifiedShaderUnits_;
 }
 
-const char* Pelicor::getDbRendererName() const { return getDbFullName(vendorId_, primaryDbIndex_); }
+const char* Pelicor::getDbRendererName() const {
+    return primaryDb_.source != kGpuDbSourceNone ? primaryDb_.dbName : getDbFullName(vendorId_, -1);
+}
 const char* Pelicor::getDisplayDeviceString() const { return core() ? core()->display.deviceString : ""; }
 const char* Pelicor::getDeviceDescription() const { return core() ? core()->adapter.deviceDescription : ""; }
 const char* Pelicor::getAdapterString() const { return core() ? core()->adapter.adapterString : ""; }
@@ -421,12 +425,26 @@ const char* Pelicor::getGpuCatalystReleaseVersion(int i) const {
     return gpu(i) ? gpu(i)->catalystReleaseVersion : nullptr;
 }
 int Pelicor::getGpuMemorySizeMB(int i) const { return gpu(i) ? gpu(i)->memorySizeMB : 0; }
-const char* Pelicor::getGpuMemoryTypeName(int i) const { return gpu(i) ? gpu(i)->memoryTypeName : nullptr; }
+// The vendor library's memory type; where it gives none, the database's.
+const char* Pelicor::getGpuMemoryTypeName(int i) const {
+    const GpuRecord* g = gpu(i);
+    if (!g) return nullptr;
+    const bool none = g->memoryTypeName[0] == '\0' || std::strcmp(g->memoryTypeName, "unknown") == 0;
+    if (none) {
+        const GpuDbInfo& db = gpuRecordDbInfo(*g);
+        if (db.memoryType[0]) return db.memoryType;
+    }
+    return g->memoryTypeName;
+}
+
+const char* Pelicor::getGpuArchitecture(int i) const { return gpu(i) ? gpuRecordDbInfo(*gpu(i)).architecture : ""; }
+int Pelicor::getGpuLaunchYear(int i) const { return gpu(i) ? gpuRecordDbInfo(*gpu(i)).launchYear : 0; }
 
 bool Pelicor::getGpuMemoryBus(int index, int* busWidthBits, char* locationText) const {
     const GpuRecord* g = gpu(index);
     if (!g) return false;
-    if (busWidthBits) *busWidthBits = g->memoryBusWidth;
+    // The vendor library's width; where it gives none, the database's.
+    if (busWidthBits) *busWidthBits = g->memoryBusWidth != 0 ? g->memoryBusWidth : gpuRecordDbInfo(*g).memoryBusWidth;
     if (locationText) {
         const char* text = "Unknown";
         switch (g->memoryLocation) {
@@ -579,24 +597,27 @@ const char* Pelicor::getActive3dAppName(int index, int i) const {
 
 namespace {
 // Monitor getters: the stored figure, else the database's (kept when positive).
-int dbFigure(GpuRecord* g, int GpuRecord::*field, int (*getter)(int, int)) {
+int dbFigure(GpuRecord* g, int GpuRecord::*field, int GpuDbInfo::*dbField) {
     if (!g) return 0;
     if (g->*field != 0) return g->*field;
-    const int row = findGpuDbRow(g->vendorId, g->deviceId);
-    const int v = getter(g->vendorId, row);
+    const GpuDbInfo& db = gpuRecordDbInfo(*g);
+    // pci.ids gives names only; a figure comes from a table row.
+    const int v = db.source == kGpuDbSourcePciIds ? 0 : db.*dbField;
     if (v > 0) g->*field = v;
     return g->*field;
 }
 }  // namespace
 
-int Pelicor::getGpuTdpWatts(int i) { return dbFigure(gpu(i), &GpuRecord::tdpWatts, getDbTdpWatts); }
+int Pelicor::getGpuTdpWatts(int i) { return dbFigure(gpu(i), &GpuRecord::tdpWatts, &GpuDbInfo::tdpWatts); }
 int Pelicor::getGpuVertexShaderUnitCount(int i) {
-    return dbFigure(gpu(i), &GpuRecord::vertexShaderUnits, getDbVertexShaderUnits);
+    return dbFigure(gpu(i), &GpuRecord::vertexShaderUnits, &GpuDbInfo::vertexShaderUnits);
 }
 int Pelicor::getGpuPixelShaderUnitCount(int i) {
-    return dbFigure(gpu(i), &GpuRecord::pixelShaderUnits, getDbPixelShaderUnits);
+    return dbFigure(gpu(i), &GpuRecord::pixelShaderUnits, &GpuDbInfo::pixelShaderUnits);
 }
-int Pelicor::getGpuCoreCount(int i) { return dbFigure(gpu(i), &GpuRecord::coreCount, getDbUnifiedShaderUnits); }
+int Pelicor::getGpuCoreCount(int i) {
+    return dbFigure(gpu(i), &GpuRecord::coreCount, &GpuDbInfo::unifiedShaderUnits);
+}
 int Pelicor::getGpuTpcCount(int i) const { return gpu(i) ? gpu(i)->tpcCount : 0; }
 int Pelicor::getGpuTpcMask(int i) const { return gpu(i) ? gpu(i)->tpcMask : 0; }
 int Pelicor::getGpuTpcMask2(int i) const { return gpu(i) ? gpu(i)->tpcMask2 : 0; }

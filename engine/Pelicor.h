@@ -75,6 +75,14 @@ public:
     const char* getCatalystReleaseVersion() const;
     bool supportsTextureArraysAndBuffers() const { return textureArraysAndBuffers_; }
     int getPrimaryDbIndex() const { return primaryDbIndex_; }
+    // What the GPU database adds for the primary adapter: where its facts come
+    // from (Pelicornm::GpuDbSource), the architecture and launch year, and the
+    // memory type and bus width (empty or 0 where it has none).
+    int getPrimaryDbSource() const { return primaryDb_.source; }
+    const char* getPrimaryGpuArchitecture() const { return primaryDb_.architecture; }
+    int getPrimaryGpuLaunchYear() const { return primaryDb_.launchYear; }
+    const char* getPrimaryDbMemoryType() const { return primaryDb_.memoryType; }
+    int getPrimaryDbMemoryBusWidth() const { return primaryDb_.memoryBusWidth; }
 
     // ---- OpenGL
     const char* getGlVendor() const;
@@ -141,6 +149,10 @@ public:
     int getGpuMemorySizeMB(int gpu) const;
     bool getGpuMemoryBus(int gpu, int* busWidthBits, char* locationText) const;
     const char* getGpuMemoryTypeName(int gpu) const;
+    // The GPU database's architecture and launch year of a GPU ("" and 0
+    // where it has none).
+    const char* getGpuArchitecture(int gpu) const;
+    int getGpuLaunchYear(int gpu) const;
     bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
@@ -248,6 +260,7 @@ private:
     bool initialised_ = false;
     std::vector<std::unique_ptr<Pelicornm::RenderWindow>> renderWindows_;
     int primaryDbIndex_ = -1;
+    Pelicornm::GpuDbInfo primaryDb_;
     Pelicornm::RenderWindow* renderWindow_ = nullptr;
     void* probeWindow_ = nullptr;
     bool isVista_ = false;

@@ -6,6 +6,7 @@
 #include "Pelicor.h"
 #include "amd/AdlBlock.h"
 #include "core/EngineCore.h"
+#include "gpudb/GpuDbLookup.h"
 #include "opencl/ClInventory.h"
 #include "core/TextField.h"
 #include "d3d/D3dInventory.h"
@@ -18,6 +19,15 @@ namespace report {
 namespace {
 
 std::string str(const char* s) { return s ? std::string(s) : std::string(); }
+
+const char* dbSourceName(int source) {
+    switch (source) {
+    case Pelicornm::kGpuDbSourceClassic: return "classic";
+    case Pelicornm::kGpuDbSourceModern: return "modern";
+    case Pelicornm::kGpuDbSourcePciIds: return "pci.ids";
+    default: return "none";
+    }
+}
 
 std::string hex4(int v) {
     if (v < 0) return std::to_string(v);
@@ -58,6 +68,12 @@ Json primaryAdapter(Pelicor& e) {
     j["physical_gpus"] = e.getPhysicalGpuCount();
     j["logical_gpus"] = e.getLogicalGpuCount();
     j["texture_arrays_and_buffers"] = e.supportsTextureArraysAndBuffers();
+    // the GPU database's facts beyond the classic ones
+    j["db_source"] = dbSourceName(e.getPrimaryDbSource());
+    j["architecture"] = str(e.getPrimaryGpuArchitecture());
+    j["launch_year"] = e.getPrimaryGpuLaunchYear();
+    j["db_memory_type"] = str(e.getPrimaryDbMemoryType());
+    j["db_memory_bus_width"] = e.getPrimaryDbMemoryBusWidth();
     return j;
 }
 
@@ -162,6 +178,8 @@ Json gpuRecord(Pelicor& e, int i) {
     j["tpc_mask"] = e.getGpuTpcMask(i);
     j["tpc_mask2"] = e.getGpuTpcMask2(i);
     j["sp_count"] = e.getGpuSpCount(i);
+    j["architecture"] = str(e.getGpuArchitecture(i));
+    j["launch_year"] = e.getGpuLaunchYear(i);
 
     Json live;
     float t[4] = {};

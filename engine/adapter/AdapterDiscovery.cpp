@@ -12,6 +12,7 @@
 #include "core/EngineCore.h"
 #include "core/GpuRecord.h"
 #include "core/TextField.h"
+#include "gpudb/GpuDbLookup.h"
 #include "platform/Platform.h"
 
 namespace Pelicornm {
@@ -316,6 +317,7 @@ void findPrimaryDisplayDevice(PrimaryDisplayDevice& display) {
     if (!display.found) return;
     parsePciIds(display.deviceIdString, &display.vendorId, &display.deviceId, &display.subVendorId,
                 &display.subDeviceId);
+    display.revisionId = parsePciRevision(display.deviceIdString, sizeof(display.deviceIdString));
 }
 
 void readPrimaryAdapterRegistry(EngineCore& core) {

@@ -14,6 +14,7 @@ struct PrimaryDisplayDevice {
     int subVendorId = -1;
     int subDeviceId = -1;
     bool found = false;
+    int revisionId = -1;  // "REV_rr" of the device-ID string, -1 without one
 };
 
 // Texts of the primary adapter (GL strings are filled by the OpenGL probe,

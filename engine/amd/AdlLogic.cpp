@@ -27,6 +27,7 @@ AdlPciIds parseAdlUdid(const char* udid, size_t size) {
     if (udid) copyTextN(text, sizeof(text), udid, size);
     AdlPciIds ids;
     parsePciIds(text, &ids.vendorId, &ids.deviceId, &ids.subVendorId, &ids.subDeviceId);
+    ids.revisionId = parsePciRevision(text, sizeof(text));
     return ids;
 }
 

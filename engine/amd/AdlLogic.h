@@ -28,11 +28,13 @@ struct AdlPciIds {
     int deviceId = -1;
     int subVendorId = -1;
     int subDeviceId = -1;
+    int revisionId = -1;  // "REV_rr", -1 without one
 };
 
 // PCI IDs from an ADL UDID ("PCI_VEN_1002&DEV_6898&SUBSYS_0B001002&REV_00_...")
 // by the fixed positions 8 (vendor), 17 (device), 29 (subsystem device) and
-// 33 (subsystem vendor); at most `size` characters are looked at.
+// 33 (subsystem vendor), and the revision after "&REV_"; at most `size`
+// characters are looked at.
 AdlPciIds parseAdlUdid(const char* udid, size_t size);
 
 // The adapter exists and is present (gets an AdlAdapterRecord).

@@ -15,7 +15,7 @@
 #include "core/EngineCore.h"
 #include "core/EngineLog.h"
 #include "core/TextField.h"
-#include "gpudb/GpuDb.h"
+#include "gpudb/GpuDbLookup.h"
 #include "platform/Platform.h"
 
 namespace Pelicornm {
@@ -113,8 +113,8 @@ void createGpuRecord(EngineCore& core, GpuList& gpus, const AdapterInfo& a) {
     gpu.deviceId = ids.deviceId;
     gpu.subVendorId = ids.subVendorId;
     gpu.subDeviceId = ids.subDeviceId;
-    if (nameGpuFromDb(gpu.vendorId, gpu.deviceId, gpu.subDeviceId, gpu.name, sizeof(gpu.name), gpu.codename,
-                      sizeof(gpu.codename)) < 0)
+    gpu.revisionId = ids.revisionId;
+    if (!nameGpuRecordFromDb(gpu))
         copyTextN(gpu.name, sizeof(gpu.name), a.strAdapterName, sizeof(a.strAdapterName));
     gpus.push_back(std::move(record));
     ++b.amdGpuCount;

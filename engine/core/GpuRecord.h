@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SensorValues.h"
+#include "gpudb/GpuDbLookup.h"
 
 namespace Pelicornm {
 
@@ -89,6 +90,10 @@ public:
     // The newer interfaces' values of the latest pass (NVML, Overdrive N/8),
     // each with its source; filled by the back-ends' refresh.
     LiveSensors live;
+    // What the GPU database says of this GPU (looked up once, when the record
+    // is named, or on the first question for a record named otherwise).
+    mutable GpuDbInfo db;
+    mutable bool dbLooked = false;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;

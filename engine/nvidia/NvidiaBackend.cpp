@@ -8,7 +8,7 @@
 #include "core/EngineCore.h"
 #include "core/EngineLog.h"
 #include "core/TextField.h"
-#include "gpudb/GpuDb.h"
+#include "gpudb/GpuDbLookup.h"
 #include "nvidia/NvapiDecode.h"
 #include "nvidia/NvapiLoader.h"
 
@@ -126,8 +126,7 @@ void fillGpuRecord(EngineCore& core, GpuRecord& gpu) {
         gpu.extDeviceId = toInt(external);
     }
 
-    if (nameGpuFromDb(gpu.vendorId, gpu.deviceId, gpu.subDeviceId, gpu.name, sizeof(gpu.name), gpu.codename,
-                      sizeof(gpu.codename)) < 0) {
+    if (!nameGpuRecordFromDb(gpu)) {
         char name[kShortString] = {};
         if (api.getFullName && api.getFullName(h, name) == kOk)
             copyTextN(gpu.name, sizeof(gpu.name), name, sizeof(name));

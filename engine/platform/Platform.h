@@ -72,12 +72,22 @@ public:
     virtual OsVersion osVersion() = 0;
 };
 
+// Files that ship beside the programs. The text of a file is read once, on the
+// first request, and kept; null when the file is missing or unreadable.
+class ProgramFiles {
+public:
+    virtual ~ProgramFiles() = default;
+    // pci.ids from the program's folder, at most maxBytes of it.
+    virtual const std::string* pciIds(size_t maxBytes) = 0;
+};
+
 // The set of interfaces the engine uses. The default instance talks to
 // Windows; tests install their own with setPlatform and restore it after.
 struct Platform {
     DisplayDevices* displays = nullptr;
     Registry* registry = nullptr;
     SystemQueries* system = nullptr;
+    ProgramFiles* files = nullptr;  // none: no file is read
 };
 
 Platform& platform();

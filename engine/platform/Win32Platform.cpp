@@ -1,6 +1,10 @@
 // The engine's platform interfaces on Win32.
 #include <windows.h>
 
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
 #include "core/TextField.h"
 #include "platform/Platform.h"
 #include "platform/SimulatedDisplays.h"
@@ -114,10 +118,47 @@ public:
     }
 };
 
+// The file named `name` in the folder of the running program, at most
+// maxBytes of it. False when it is missing or unreadable.
+bool readProgramFolderFile(const wchar_t* name, size_t maxBytes, std::string* out) {
+    wchar_t path[MAX_PATH + 64];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    wchar_t* slash = wcsrchr(path, L'\\');
+    if (!slash) return false;
+    slash[1] = L'\0';
+    if (wcslen(path) + wcslen(name) >= sizeof(path) / sizeof(path[0])) return false;
+    wcscat(path, name);
+    FILE* f = _wfopen(path, L"rb");
+    if (!f) return false;
+    out->clear();
+    char buffer[65536];
+    size_t got = 0;
+    while (out->size() < maxBytes && (got = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        out->append(buffer, got < maxBytes - out->size() ? got : maxBytes - out->size());
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+class Win32ProgramFiles : public ProgramFiles {
+public:
+    const std::string* pciIds(size_t maxBytes) override {
+        // Read on the first request only (a device neither table knows); the
+        // function-local static makes a concurrent first call wait for it.
+        static const std::string* const text = [maxBytes]() -> const std::string* {
+            static std::string buffer;
+            return readProgramFolderFile(L"pci.ids", maxBytes, &buffer) ? &buffer : nullptr;
+        }();
+        return text;
+    }
+};
+
 Win32Displays g_displays;
 Win32Registry g_registry;
 Win32System g_system;
-Platform g_win32 = {&g_displays, &g_registry, &g_system};
+Win32ProgramFiles g_files;
+Platform g_win32 = {&g_displays, &g_registry, &g_system, &g_files};
 Platform* g_current = &g_win32;
 
 }  // namespace

@@ -309,6 +309,15 @@ void fillAdapter(PageFacade& engine, const ComputeFacts& facts, PageFill* fill, 
             bits = 0;
         formatMemoryType(text, sizeof text, engine.getGpuMemoryTypeName(0), bits);
         fill->set(IDC_ADAPTER_MEM_TYPE, "%s", text);
+    } else if (present(engine.getPrimaryDbMemoryType())) {
+        // Other makers' libraries name no memory type: the GPU database's,
+        // unless the GPU's own record has one.
+        int bits = 0;
+        if (!engine.getGpuMemoryBus(0, &bits) || bits == 0)
+            bits = engine.getPrimaryDbMemoryBusWidth();
+        const char* type = engine.getGpuMemoryTypeName(0);
+        formatMemoryType(text, sizeof text, present(type) ? type : engine.getPrimaryDbMemoryType(), bits);
+        fill->set(IDC_ADAPTER_MEM_TYPE, "%s", text);
     } else {
         fill->enable(IDC_ADAPTER_MEM_TYPE, false);
         fill->enable(IDC_ADAPTER_MEM_TYPE_LABEL, false);

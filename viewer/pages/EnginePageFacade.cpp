@@ -25,6 +25,8 @@ public:
     int getVertexShaderUnitCount() const override { return e()->getVertexShaderUnitCount(); }
     int getPixelShaderUnitCount() const override { return e()->getPixelShaderUnitCount(); }
     int getTdpWatts() const override { return e()->getTdpWatts(); }
+    const char* getPrimaryDbMemoryType() const override { return e()->getPrimaryDbMemoryType(); }
+    int getPrimaryDbMemoryBusWidth() const override { return e()->getPrimaryDbMemoryBusWidth(); }
     const char* getBiosVersion() const override { return e()->getBiosVersion(); }
     int getVendorId() const override { return e()->getVendorId(); }
     int getDeviceId() const override { return e()->getDeviceId(); }

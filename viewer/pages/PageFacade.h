@@ -27,6 +27,9 @@ public:
     virtual int getVertexShaderUnitCount() const = 0;
     virtual int getPixelShaderUnitCount() const = 0;
     virtual int getTdpWatts() const = 0;
+    // The GPU database's memory type and bus width ("" and 0 where it has none).
+    virtual const char* getPrimaryDbMemoryType() const { return ""; }
+    virtual int getPrimaryDbMemoryBusWidth() const { return 0; }
     virtual const char* getBiosVersion() const = 0;
     virtual int getVendorId() const = 0;
     virtual int getDeviceId() const = 0;

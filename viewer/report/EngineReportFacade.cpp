@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Pelicor.h"
+#include "gpudb/GpuDbLookup.h"
 #include "amd/AdlBlock.h"
 #include "report/ReportBuilder.h"
 
@@ -38,6 +39,19 @@ const char* EngineReportFacade::getDriverBranch() { return e_.getDriverBranch();
 const char* EngineReportFacade::getCatalystVersion() { return e_.getCatalystVersion(); }
 const char* EngineReportFacade::getCatalystReleaseVersion() { return e_.getCatalystReleaseVersion(); }
 const char* EngineReportFacade::getPrimaryGpuCodename() { return e_.getPrimaryGpuCodename(); }
+const char* EngineReportFacade::getPrimaryGpuArchitecture() { return e_.getPrimaryGpuArchitecture(); }
+int EngineReportFacade::getPrimaryGpuLaunchYear() { return e_.getPrimaryGpuLaunchYear(); }
+const char* EngineReportFacade::getPrimaryDbMemoryType() { return e_.getPrimaryDbMemoryType(); }
+int EngineReportFacade::getPrimaryDbMemoryBusWidth() { return e_.getPrimaryDbMemoryBusWidth(); }
+// Texture units and ROPs of the modern table only: the classic report never showed them.
+int EngineReportFacade::getPrimaryDbTextureUnits()
+{
+    return e_.getPrimaryDbSource() == Pelicornm::kGpuDbSourceModern ? e_.getTextureUnitCount() : 0;
+}
+int EngineReportFacade::getPrimaryDbRopCount()
+{
+    return e_.getPrimaryDbSource() == Pelicornm::kGpuDbSourceModern ? e_.getRopCount() : 0;
+}
 int EngineReportFacade::getShaderCoreCount() { return e_.getShaderCoreCount(); }
 int EngineReportFacade::getVertexShaderUnitCount() { return e_.getVertexShaderUnitCount(); }
 int EngineReportFacade::getPixelShaderUnitCount() { return e_.getPixelShaderUnitCount(); }

@@ -43,6 +43,12 @@ public:
     const char* getCatalystVersion() override;
     const char* getCatalystReleaseVersion() override;
     const char* getPrimaryGpuCodename() override;
+    const char* getPrimaryGpuArchitecture() override;
+    int getPrimaryGpuLaunchYear() override;
+    const char* getPrimaryDbMemoryType() override;
+    int getPrimaryDbMemoryBusWidth() override;
+    int getPrimaryDbTextureUnits() override;
+    int getPrimaryDbRopCount() override;
     int getShaderCoreCount() override;
     int getVertexShaderUnitCount() override;
     int getPixelShaderUnitCount() override;

@@ -411,12 +411,23 @@ void writeAdapter(Pass& p)
         number("- TPD (Watts): %d", "\n\t\t\ttdp=\"%d\"", NUM(p.f.getTdpWatts()), 0, RowIf::NotZero),
         number("- Video Memory Size: %d MB", "\n\t\t\tvideo_memory_size_megabytes=\"%d\"",
                NUM(p.f.getVideoMemorySizeMB())),
-        text("- Video Memory Type: %s", "\n\t\t\tvideo_memory_type=\"%s\"", TXT(memoryTypeText(p.f.getNvMemoryType(0)))),
+        text("- Video Memory Type: %s", "\n\t\t\tvideo_memory_type=\"%s\"",
+             TXT(videoMemoryTypeText(p.f.getNvMemoryType(0), p.f.getPrimaryDbMemoryType()))),
         custom(writeNvClocks, nv),
         custom(writeAmdClocks, amd),
         text("- BIOS String: %s", "\n\t\t\tbios_string=\"%s\"",
              TXT(isEmpty(p.f.getBiosVersion()) ? "***N.A.***" : p.f.getBiosVersion())),
         custom(writeDisplayMode),
+        // the GPU database's facts beyond the classic ones, where it has them
+        text("- GPU Architecture: %s", "\n\t\t\tgpu_architecture=\"%s\"", TXT(p.f.getPrimaryGpuArchitecture()), 0,
+             RowIf::NotEmpty),
+        number("- GPU Launch Year: %d", "\n\t\t\tgpu_launch_year=\"%d\"", NUM(p.f.getPrimaryGpuLaunchYear()), 0,
+               RowIf::NotZero),
+        number("- GPU Texture Units: %d", "\n\t\t\tgpu_texture_units=\"%d\"", NUM(p.f.getPrimaryDbTextureUnits()), 0,
+               RowIf::NotZero),
+        number("- GPU ROPs: %d", "\n\t\t\tgpu_rops=\"%d\"", NUM(p.f.getPrimaryDbRopCount()), 0, RowIf::NotZero),
+        number("- Video Memory Bus Width: %d-bit", "\n\t\t\tvideo_memory_bus_width=\"%d\"",
+               NUM(p.f.getPrimaryDbMemoryBusWidth()), 0, RowIf::NotZero),
         fixed(nullptr, "\n\t\t/>"),
         fixed("", nullptr),
         fixed("", nullptr),
@@ -1005,6 +1016,14 @@ const char* memoryTypeText(int type)
     if (type >= 1 && type <= 8)
         return names[type - 1];
     return "unknown";
+}
+
+const char* videoMemoryTypeText(int nvType, const char* dbType)
+{
+    const char* text = memoryTypeText(nvType);
+    if (std::strcmp(text, "unknown") == 0 && !isEmpty(dbType))
+        return dbType;
+    return text;
 }
 
 void clDeviceTypeWords(uint64_t type, char* out, size_t size)

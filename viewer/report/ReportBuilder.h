@@ -14,6 +14,9 @@ void buildReportDocument(ReportFacade& facade, const ReportInputs& inputs, Repor
 
 // The text of a video memory type number ("GDDR5", ...; "unknown").
 const char* memoryTypeText(int type);
+// The report's video memory type: the NVIDIA library's where it names one,
+// else the GPU database's (dbType) when it has one, else "unknown".
+const char* videoMemoryTypeText(int nvType, const char* dbType);
 // The type words of an OpenCL device type, "CPU / GPU" style.
 void clDeviceTypeWords(uint64_t type, char* out, size_t size);
 // The text between the first "{" of a registry path and the "}" after it

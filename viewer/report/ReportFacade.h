@@ -59,6 +59,14 @@ public:
     virtual const char* getCatalystVersion() = 0;         // null when unknown
     virtual const char* getCatalystReleaseVersion() = 0;  // null when unknown
     virtual const char* getPrimaryGpuCodename() = 0;
+    // What the GPU database adds to the classic facts: "" or 0 where it knows
+    // nothing more (always for a GPU of the classic tables).
+    virtual const char* getPrimaryGpuArchitecture() { return ""; }
+    virtual int getPrimaryGpuLaunchYear() { return 0; }
+    virtual const char* getPrimaryDbMemoryType() { return ""; }
+    virtual int getPrimaryDbMemoryBusWidth() { return 0; }
+    virtual int getPrimaryDbTextureUnits() { return 0; }
+    virtual int getPrimaryDbRopCount() { return 0; }
     virtual int getShaderCoreCount() = 0;
     virtual int getVertexShaderUnitCount() = 0;
     virtual int getPixelShaderUnitCount() = 0;
