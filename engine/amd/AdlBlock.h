@@ -53,6 +53,16 @@ struct AdlOverdriveState {
     bool sampled = false;
     unsigned sampleTick = 0;
     LiveSensors sample;  // values of the newer interface only
+    // The latest answers of the classic (Overdrive 5) getters, each with its
+    // tick: within a pass they take precedence over the newer values.
+    enum ClassicValue { kClassicTemperature, kClassicFanPercent, kClassicFanRpm, kClassicGpuClock, kClassicMemoryClock,
+                        kClassicCount };
+    struct ClassicReading {
+        bool read = false;
+        double value = 0.0;
+        unsigned tick = 0;
+    };
+    ClassicReading classic[kClassicCount];
 };
 
 struct AdlBlock {

@@ -19,6 +19,31 @@ bool adlSampleFresh(const AdlOverdriveState& state, unsigned now) {
 }
 
 namespace {
+bool readingFresh(const AdlOverdriveState::ClassicReading& r, unsigned now) {
+    return r.read && now - r.tick < kAdlSampleLifetimeMs;
+}
+}  // namespace
+
+bool adlClassicFresh(const AdlOverdriveState& state, unsigned now) {
+    for (const AdlOverdriveState::ClassicReading& r : state.classic)
+        if (readingFresh(r, now)) return true;
+    return false;
+}
+
+void mergeAdlLive(const AdlOverdriveState& state, bool newer, unsigned now, LiveSensors& out) {
+    out.clear();
+    if (newer && adlSampleFresh(state, now)) out = state.sample;
+    SensorValue LiveSensors::*const fields[AdlOverdriveState::kClassicCount] = {
+        &LiveSensors::edgeTempC, &LiveSensors::fanPercent, &LiveSensors::fanRpm, &LiveSensors::gpuClockMHz,
+        &LiveSensors::memoryClockMHz,
+    };
+    for (int i = 0; i < AdlOverdriveState::kClassicCount; ++i) {
+        const AdlOverdriveState::ClassicReading& r = state.classic[i];
+        if (readingFresh(r, now)) (out.*fields[i]).set(r.value, SensorSource::AdlOverdrive5);
+    }
+}
+
+namespace {
 const SensorSource kN = SensorSource::AdlOverdriveN;
 const SensorSource k8 = SensorSource::AdlOverdrive8;
 }  // namespace

@@ -46,6 +46,13 @@ constexpr unsigned kAdlSampleLifetimeMs = 500;
 // (milliseconds of a wrapping tick counter).
 bool adlSampleFresh(const AdlOverdriveState& state, unsigned now);
 
+// The record of one pass: the newer interface's sample (when `newer` and the
+// sample is fresh), then every classic reading fresh at `now` in its place
+// (source Overdrive 5): the classic call keeps the values it serves.
+void mergeAdlLive(const AdlOverdriveState& state, bool newer, unsigned now, LiveSensors& out);
+// Any classic reading fresh at `now`.
+bool adlClassicFresh(const AdlOverdriveState& state, unsigned now);
+
 // Overdrive N answers. Each sets its values (source Overdrive N) only when
 // the result is ADL_OK; otherwise they stay missing.
 // Temperature in millidegrees -> edgeTempC.

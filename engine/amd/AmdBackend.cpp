@@ -299,6 +299,14 @@ const LiveSensors* newerSample(AdlBlock& b, int adapterIndex) {
     return &st.sample;
 }
 
+// Remembers a classic getter's answer for the pass's record.
+void noteClassic(AdlBlock& b, int adapterIndex, AdlOverdriveState::ClassicValue which, double value) {
+    AdlOverdriveState::ClassicReading& r = overdriveState(b, adapterIndex).classic[which];
+    r.read = true;
+    r.value = value;
+    r.tick = GetTickCount();
+}
+
 // Display indices 0, 1, 2, ... one per display device of the machine.
 int displayDeviceCount() {
     DisplayDevices* displays = platform().displays;
@@ -427,6 +435,7 @@ bool readOd5Temperature(AdlBlock& b, GpuRecord& gpu) {
     ADLTemperature t;
     if (adlTemperature(b, gpu.adlAdapterIndex, &t) != ADL_OK) return false;
     gpu.temperatures[kTempGpu].current = static_cast<float>(t.iTemperature) / 1000.0f;
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicTemperature, gpu.temperatures[kTempGpu].current);
     return true;
 }
 
@@ -439,12 +448,14 @@ bool readOd5Fan(AdlBlock& b, GpuRecord& gpu) {
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_PERCENT;
     if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
     gpu.fanPercent = static_cast<float>(value.iFanSpeed);
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicFanPercent, gpu.fanPercent);
 
     std::memset(&value, 0, sizeof(value));
     value.iSize = sizeof(value);
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_RPM;
     if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
     gpu.fanRpm = static_cast<float>(value.iFanSpeed);
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicFanRpm, gpu.fanRpm);
     return true;
 }
 }  // namespace
@@ -470,22 +481,19 @@ bool refreshAmdLiveSensors(EngineCore& core, GpuRecord& gpu) {
     gpu.live.clear();
     AdlBlock& b = core.adl;
     if (!b.library || gpu.backend != kBackendAdl) return false;
-    if (const LiveSensors* newer = newerSample(b, gpu.adlAdapterIndex)) {
-        gpu.live = *newer;
-        return true;
+    const LiveSensors* newer = newerSample(b, gpu.adlAdapterIndex);
+    AdlOverdriveState& st = overdriveState(b, gpu.adlAdapterIndex);
+    // An adapter of the classic calls whose getters did not run in this
+    // pass: its Overdrive 5 temperature and fan now.
+    if (!newer && !adlClassicFresh(st, GetTickCount())) {
+        readOd5Temperature(b, gpu);
+        readOd5Fan(b, gpu);
     }
-    // An adapter of the classic calls: its Overdrive 5 values.
-    bool any = false;
-    if (readOd5Temperature(b, gpu)) {
-        gpu.live.edgeTempC.set(gpu.temperatures[kTempGpu].current, SensorSource::AdlOverdrive5);
-        any = true;
-    }
-    if (readOd5Fan(b, gpu)) {
-        gpu.live.fanPercent.set(gpu.fanPercent, SensorSource::AdlOverdrive5);
-        gpu.live.fanRpm.set(gpu.fanRpm, SensorSource::AdlOverdrive5);
-        any = true;
-    }
-    return any;
+    mergeAdlLive(st, newer != nullptr, GetTickCount(), gpu.live);
+    const LiveSensors& l = gpu.live;
+    return l.edgeTempC.present() || l.hotSpotTempC.present() || l.memoryTempC.present() || l.gpuClockMHz.present() ||
+           l.memoryClockMHz.present() || l.gpuLoadPercent.present() || l.fanPercent.present() ||
+           l.fanRpm.present() || l.powerW.present();
 }
 
 bool readAmdPerfLevels(EngineCore& core, GpuRecord& gpu, bool current) {
@@ -533,6 +541,8 @@ bool readOd5CurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float
     const int best = highestEngineClockLevel(buffer.get()->aLevels, n);
     if (best < 0) return false;
     const PerfState level = perfStateFromAdlLevel(buffer.level(best));
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicGpuClock, level.gpuClockMHz);
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicMemoryClock, level.memoryClockMHz);
     if (gpuMHz) *gpuMHz = level.gpuClockMHz;
     if (memMHz) *memMHz = level.memoryClockMHz;
     if (shaderMHz) *shaderMHz = 0.0f;

@@ -722,14 +722,18 @@ TEST_F(AmdEngine, Rx580OverdriveNBesideTheClassicTemperature) {
     ASSERT_TRUE(engine->getGpuLoad(0, &load, nullptr));
     EXPECT_FLOAT_EQ(load, 77.0f);
 
+    // The pass after the classic getters: the temperature stays Overdrive 5's
+    // (Overdrive N's 70.5 is not taken), the rest is Overdrive N's.
     ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_EQ(gpu.live.edgeTempC.source, SensorSource::AdlOverdrive5);
+    EXPECT_DOUBLE_EQ(gpu.live.edgeTempC.value, 50.0);
     const SensorSource sN = SensorSource::AdlOverdriveN;
     struct Case {
         const char* name;
         const SensorValue& v;
         double expected;
     } cases[] = {
-        {"edge", gpu.live.edgeTempC, 70.5},  {"gpu clock", gpu.live.gpuClockMHz, 1340},
+        {"gpu clock", gpu.live.gpuClockMHz, 1340},
         {"mem clock", gpu.live.memoryClockMHz, 2000}, {"load", gpu.live.gpuLoadPercent, 77},
         {"fan rpm", gpu.live.fanRpm, 1650},  {"power", gpu.live.powerW, 130.5},
     };

@@ -110,6 +110,48 @@ TEST(AdlOverdriveChoice, SampleServesLessThanOneRefresh) {
     }
 }
 
+TEST(AdlOverdriveChoice, ClassicReadingsKeepTheirValuesInThePass) {
+    AdlOverdriveState st;
+    st.sampled = true;
+    st.sampleTick = 5000;
+    st.sample.edgeTempC.set(70.5, kN);
+    st.sample.gpuClockMHz.set(1340, kN);
+    st.sample.fanRpm.set(1650, kN);
+    st.classic[AdlOverdriveState::kClassicTemperature] = {true, 50.0, 5100};
+    st.classic[AdlOverdriveState::kClassicFanRpm] = {true, 1200.0, 4000};  // from an earlier pass
+    const SensorSource s5 = SensorSource::AdlOverdrive5;
+
+    struct Case {
+        const char* name;
+        bool newer;
+        unsigned now;
+        double edge;
+        SensorSource edgeSource;
+        bool clock;         // the newer gpu clock present
+        SensorSource rpmSource;
+    } cases[] = {
+        {"both fresh", true, 5200, 50.0, s5, true, kN},
+        {"classic only", false, 5200, 50.0, s5, false, SensorSource::None},
+        {"sample stale", true, 5550, 50.0, s5, false, SensorSource::None},
+        {"all stale", true, 6000, 0.0, SensorSource::None, false, SensorSource::None},
+    };
+    for (const Case& c : cases) {
+        LiveSensors out;
+        out.powerLimitW.set(1, SensorSource::Nvml);  // whatever was there goes
+        mergeAdlLive(st, c.newer, c.now, out);
+        EXPECT_EQ(out.edgeTempC.source, c.edgeSource) << c.name;
+        if (c.edgeSource != SensorSource::None) {
+            EXPECT_DOUBLE_EQ(out.edgeTempC.value, c.edge) << c.name;
+        }
+        EXPECT_EQ(out.gpuClockMHz.present(), c.clock) << c.name;
+        EXPECT_EQ(out.fanRpm.source, c.rpmSource) << c.name;
+        EXPECT_FALSE(out.powerLimitW.present()) << c.name;
+    }
+    EXPECT_TRUE(adlClassicFresh(st, 5200));
+    EXPECT_FALSE(adlClassicFresh(st, 5600));
+    EXPECT_FALSE(adlClassicFresh(AdlOverdriveState(), 0));
+}
+
 // ------------------------------------------------------------ Overdrive N
 
 TEST(AdlOverdriveN, TemperatureInMillidegrees) {
@@ -170,8 +212,12 @@ TEST(AdlOverdriveN, FanSpeedInTheUnitOfItsMode) {
         applyOdnFanControl(c.result, fan, live);
         EXPECT_EQ(live.fanPercent.present(), c.percent) << c.mode;
         EXPECT_EQ(live.fanRpm.present(), c.rpm) << c.mode;
-        if (c.percent) EXPECT_DOUBLE_EQ(live.fanPercent.value, c.speed);
-        if (c.rpm) EXPECT_DOUBLE_EQ(live.fanRpm.value, c.speed);
+        if (c.percent) {
+            EXPECT_DOUBLE_EQ(live.fanPercent.value, c.speed);
+        }
+        if (c.rpm) {
+            EXPECT_DOUBLE_EQ(live.fanRpm.value, c.speed);
+        }
     }
 }
 
@@ -284,7 +330,9 @@ TEST(AdlPmLog, BoardPowerBeforeAsicPower) {
         LiveSensors live;
         applyPmLog(ADL_OK, *log, live);
         ASSERT_EQ(live.powerW.present(), c.present) << c.board << "/" << c.asic;
-        if (c.present) EXPECT_DOUBLE_EQ(live.powerW.value, c.watts);
+        if (c.present) {
+            EXPECT_DOUBLE_EQ(live.powerW.value, c.watts);
+        }
     }
 }
 
