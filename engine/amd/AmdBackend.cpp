@@ -251,37 +251,41 @@ int askNewer(AdlBlock& b, AdlOverdriveState& st, AdlProc proc, AdlNewerCall bit,
 void readNewerSample(AdlBlock& b, AdlOverdriveState& st, AdlOverdriveKind kind, unsigned now) {
     st.sample.clear();
     const int index = st.adapterIndex;
+    // Each call before its answer is applied (the answer is read after the call).
     if (kind == AdlOverdriveKind::N) {
         int milli = 0;
-        applyOdnTemperature(askNewer<ADL2_OVERDRIVEN_TEMPERATURE_GET>(
-                                b, st, kAdl2OverdriveNTemperatureGet, kAdlCallOdnTemperature,
-                                [&](ADL2_OVERDRIVEN_TEMPERATURE_GET f) { return f(nullptr, index, kOdnTemperatureEdge, &milli); }),
-                            milli, st.sample);
+        const int rt = askNewer<ADL2_OVERDRIVEN_TEMPERATURE_GET>(
+            b, st, kAdl2OverdriveNTemperatureGet, kAdlCallOdnTemperature,
+            [&](ADL2_OVERDRIVEN_TEMPERATURE_GET f) { return f(nullptr, index, kOdnTemperatureEdge, &milli); });
+        applyOdnTemperature(rt, milli, st.sample);
+
         ADLODNPerformanceStatus status;
         std::memset(&status, 0, sizeof(status));
-        applyOdnPerformanceStatus(askNewer<ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET>(
-                                      b, st, kAdl2OverdriveNPerformanceStatusGet, kAdlCallOdnPerformanceStatus,
-                                      [&](ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET f) { return f(nullptr, index, &status); }),
-                                  status, st.sample);
+        const int rs = askNewer<ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET>(
+            b, st, kAdl2OverdriveNPerformanceStatusGet, kAdlCallOdnPerformanceStatus,
+            [&](ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET f) { return f(nullptr, index, &status); });
+        applyOdnPerformanceStatus(rs, status, st.sample);
+
         ADLODNFanControl fan;
         std::memset(&fan, 0, sizeof(fan));
-        applyOdnFanControl(askNewer<ADL2_OVERDRIVEN_FANCONTROL_GET>(
-                               b, st, kAdl2OverdriveNFanControlGet, kAdlCallOdnFanControl,
-                               [&](ADL2_OVERDRIVEN_FANCONTROL_GET f) { return f(nullptr, index, &fan); }),
-                           fan, st.sample);
+        const int rf = askNewer<ADL2_OVERDRIVEN_FANCONTROL_GET>(
+            b, st, kAdl2OverdriveNFanControlGet, kAdlCallOdnFanControl,
+            [&](ADL2_OVERDRIVEN_FANCONTROL_GET f) { return f(nullptr, index, &fan); });
+        applyOdnFanControl(rf, fan, st.sample);
+
         int power = 0;
-        applyOdnCurrentPower(askNewer<ADL2_OVERDRIVE6_CURRENTPOWER_GET>(
-                                 b, st, kAdl2Overdrive6CurrentPowerGet, kAdlCallOdnCurrentPower,
-                                 [&](ADL2_OVERDRIVE6_CURRENTPOWER_GET f) { return f(nullptr, index, kOdnPowerTotal, &power); }),
-                             power, st.sample);
+        const int rp = askNewer<ADL2_OVERDRIVE6_CURRENTPOWER_GET>(
+            b, st, kAdl2Overdrive6CurrentPowerGet, kAdlCallOdnCurrentPower,
+            [&](ADL2_OVERDRIVE6_CURRENTPOWER_GET f) { return f(nullptr, index, kOdnPowerTotal, &power); });
+        applyOdnCurrentPower(rp, power, st.sample);
     } else if (kind == AdlOverdriveKind::Eight) {
         // 2 KB: on the heap, not on the user-interface thread's stack.
         std::unique_ptr<ADLPMLogDataOutput> log(new ADLPMLogDataOutput());
         log->size = sizeof(ADLPMLogDataOutput);
-        applyPmLog(askNewer<ADL2_NEW_QUERYPMLOGDATA_GET>(
-                       b, st, kAdl2NewQueryPmLogDataGet, kAdlCallPmLog,
-                       [&](ADL2_NEW_QUERYPMLOGDATA_GET f) { return f(nullptr, index, log.get()); }),
-                   *log, st.sample);
+        const int r = askNewer<ADL2_NEW_QUERYPMLOGDATA_GET>(
+            b, st, kAdl2NewQueryPmLogDataGet, kAdlCallPmLog,
+            [&](ADL2_NEW_QUERYPMLOGDATA_GET f) { return f(nullptr, index, log.get()); });
+        applyPmLog(r, *log, st.sample);
     }
     st.sampled = true;
     st.sampleTick = now;

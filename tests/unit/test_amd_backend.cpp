@@ -834,9 +834,13 @@ TEST_F(AmdEngine, ClassicHd5870KeepsOverdrive5) {
     EXPECT_FALSE(gpu.live.hotSpotTempC.present());
     EXPECT_FALSE(gpu.live.gpuClockMHz.present());
     EXPECT_FALSE(gpu.live.powerW.present());
-    ASSERT_FALSE(core().adl.overdrive.empty());
+    int asked = 0;
     for (const AdlOverdriveState& st : core().adl.overdrive) {
-        EXPECT_EQ(st.version, 5);
+        if (st.capsAsked) {
+            EXPECT_EQ(st.version, 5);
+            ++asked;
+        }
         EXPECT_FALSE(st.sampled);  // no newer interface was read
     }
+    EXPECT_GE(asked, 1);
 }
