@@ -50,6 +50,9 @@ struct AdlOverdriveState {
     bool capsAsked = false;
     int version = 0;  // ADL2_Overdrive_Caps iVersion; 0 when unknown
     unsigned retired = 0;  // bits of AdlNewerCall that are not asked again
+    // Bits of AdlClassicCall: Overdrive 5 calls that answered "not supported"
+    // on an adapter of a newer interface (never on an Overdrive 5 adapter).
+    unsigned classicRetired = 0;
     bool sampled = false;
     unsigned sampleTick = 0;
     LiveSensors sample;  // values of the newer interface only

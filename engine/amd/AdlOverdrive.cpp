@@ -13,6 +13,10 @@ AdlOverdriveKind overdriveKindOf(int capsResult, int version) {
 
 bool adlResultRetiresCall(int result) { return result == ADL_ERR_NOT_SUPPORTED; }
 
+bool adlClassicCallRetires(AdlOverdriveKind kind, int result) {
+    return kind != AdlOverdriveKind::Classic && adlResultRetiresCall(result);
+}
+
 bool adlSampleFresh(const AdlOverdriveState& state, unsigned now) {
     // Unsigned difference: right across the counter's wrap.
     return state.sampled && now - state.sampleTick < kAdlSampleLifetimeMs;

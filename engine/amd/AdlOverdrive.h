@@ -35,6 +35,18 @@ enum AdlNewerCall : unsigned {
     kAdlCallPmLog = 1u << 4,
 };
 
+// The Overdrive 5 calls of the live getters, as bits of
+// AdlOverdriveState::classicRetired.
+enum AdlClassicCall : unsigned {
+    kAdlCallOd5Temperature = 1u << 0,
+    kAdlCallOd5Fan = 1u << 1,
+    kAdlCallOd5Clocks = 1u << 2,
+};
+// An Overdrive 5 call that answered `result` is not asked again on an adapter
+// of interface `kind`: only "not supported" on an adapter of a newer
+// interface; an Overdrive 5 adapter keeps asking.
+bool adlClassicCallRetires(AdlOverdriveKind kind, int result);
+
 // A call that answered this is not asked again (the adapter lacks it); any
 // other failure may pass, and the call is asked again next time.
 bool adlResultRetiresCall(int result);

@@ -303,6 +303,21 @@ const LiveSensors* newerSample(AdlBlock& b, int adapterIndex) {
     return &st.sample;
 }
 
+// An Overdrive 5 call retired on the adapter (see adlClassicCallRetires).
+bool classicRetired(AdlBlock& b, int adapterIndex, AdlClassicCall call) {
+    for (const AdlOverdriveState& s : b.overdrive)
+        if (s.adapterIndex == adapterIndex) return (s.classicRetired & call) != 0;
+    return false;
+}
+
+// After a failed Overdrive 5 call: retires it where the adapter has a newer
+// interface and the driver said "not supported".
+void classicFailed(AdlBlock& b, int adapterIndex, AdlClassicCall call, int result) {
+    if (!b.library || result != ADL_ERR_NOT_SUPPORTED) return;
+    AdlOverdriveState& st = overdriveState(b, adapterIndex);
+    if (adlClassicCallRetires(overdriveKind(b, st), result)) st.classicRetired |= call;
+}
+
 // Remembers a classic getter's answer for the pass's record.
 void noteClassic(AdlBlock& b, int adapterIndex, AdlOverdriveState::ClassicValue which, double value) {
     AdlOverdriveState::ClassicReading& r = overdriveState(b, adapterIndex).classic[which];
@@ -436,8 +451,13 @@ void shutdownAdl(EngineCore& core) {
 namespace {
 // Overdrive 5 only.
 bool readOd5Temperature(AdlBlock& b, GpuRecord& gpu) {
+    if (classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Temperature)) return false;
     ADLTemperature t;
-    if (adlTemperature(b, gpu.adlAdapterIndex, &t) != ADL_OK) return false;
+    const int r = adlTemperature(b, gpu.adlAdapterIndex, &t);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Temperature, r);
+        return false;
+    }
     gpu.temperatures[kTempGpu].current = static_cast<float>(t.iTemperature) / 1000.0f;
     noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicTemperature, gpu.temperatures[kTempGpu].current);
     return true;
@@ -445,12 +465,16 @@ bool readOd5Temperature(AdlBlock& b, GpuRecord& gpu) {
 
 bool readOd5Fan(AdlBlock& b, GpuRecord& gpu) {
     auto get = adlFn<ADL_OVERDRIVE5_FANSPEED_GET>(b, kAdlOverdrive5FanSpeedGet);
-    if (!get) return false;
+    if (!get || classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Fan)) return false;
     ADLFanSpeedValue value;
     std::memset(&value, 0, sizeof(value));
     value.iSize = sizeof(value);
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_PERCENT;
-    if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
+    const int r = get(gpu.adlAdapterIndex, 0, &value);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Fan, r);
+        return false;
+    }
     gpu.fanPercent = static_cast<float>(value.iFanSpeed);
     noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicFanPercent, gpu.fanPercent);
 
@@ -536,10 +560,19 @@ bool readOd5CurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float
                           float* voltage) {
     AdlBlock& b = core.adl;
     if (!adlProc(b, kAdlOverdrive5OdPerformanceLevelsGet)) return false;
+    if (classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks)) return false;
     ADLODParameters parameters;
-    if (adlOdParameters(b, gpu.adlAdapterIndex, &parameters) != ADL_OK) return false;
+    int r = adlOdParameters(b, gpu.adlAdapterIndex, &parameters);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks, r);
+        return false;
+    }
     AdlLevelsBuffer buffer(parameters.iNumberOfPerformanceLevels);
-    if (adlPerformanceLevels(b, gpu.adlAdapterIndex, true, buffer) != ADL_OK) return false;
+    r = adlPerformanceLevels(b, gpu.adlAdapterIndex, true, buffer);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks, r);
+        return false;
+    }
     // Only levels the buffer holds are looked at, whatever perfStateCount says.
     const int n = std::min(gpu.perfStateCount, buffer.levelCount());
     const int best = highestEngineClockLevel(buffer.get()->aLevels, n);

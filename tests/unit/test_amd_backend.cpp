@@ -668,6 +668,11 @@ TEST_F(AmdEngine, Rx7900xtxClassicFieldsFromThePmLog) {
     EXPECT_FLOAT_EQ(load, 88.0f);
     EXPECT_FLOAT_EQ(mcLoad, 47.0f);
     EXPECT_FLOAT_EQ(readAmdTitleTemperature(core(), 0), 61.0f);
+    // Overdrive 5 said "not supported" on this card of Overdrive 8: not asked again.
+    ASSERT_EQ(core().adl.overdrive.size(), 1u);
+    EXPECT_EQ(core().adl.overdrive[0].classicRetired, kAdlCallOd5Temperature | kAdlCallOd5Fan | kAdlCallOd5Clocks);
+    ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(gpuC, 61.0f);
     // The performance levels stay Overdrive 5's: none.
     EXPECT_EQ(engine->getPerfStateCount(0), 0);
 
@@ -841,6 +846,7 @@ TEST_F(AmdEngine, ClassicHd5870KeepsOverdrive5) {
             ++asked;
         }
         EXPECT_FALSE(st.sampled);  // no newer interface was read
+        EXPECT_EQ(st.classicRetired, 0u);
     }
     EXPECT_GE(asked, 1);
 }

@@ -88,6 +88,22 @@ TEST(AdlOverdriveChoice, OnlyNotSupportedRetiresACall) {
         EXPECT_FALSE(adlResultRetiresCall(r)) << r;
 }
 
+TEST(AdlOverdriveChoice, Overdrive5CallsRetireOnlyOnNewerAdapters) {
+    struct Case {
+        AdlOverdriveKind kind;
+        int result;
+        bool retires;
+    } cases[] = {
+        {AdlOverdriveKind::Eight, ADL_ERR_NOT_SUPPORTED, true},
+        {AdlOverdriveKind::N, ADL_ERR_NOT_SUPPORTED, true},
+        {AdlOverdriveKind::Classic, ADL_ERR_NOT_SUPPORTED, false},  // today's behaviour: asked again
+        {AdlOverdriveKind::Eight, ADL_ERR, false},
+        {AdlOverdriveKind::N, ADL_OK, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(adlClassicCallRetires(c.kind, c.result), c.retires) << static_cast<int>(c.kind) << " " << c.result;
+}
+
 TEST(AdlOverdriveChoice, SampleServesLessThanOneRefresh) {
     struct Case {
         bool sampled;
