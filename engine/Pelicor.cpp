@@ -572,7 +572,12 @@ bool Pelicor::getFanSpeed(int index, float* percent, float* rpm) {
 
 bool Pelicor::getGpuLoad(int index, float* gpuPercent, float* memoryControllerPercent) {
     GpuRecord* g = gpu(index);
-    if (!g || g->backend != kBackendNvapi || !readNvidiaUsages(*core(), *g)) return false;
+    if (!g) return false;
+    if (g->backend == kBackendAdl) {
+        if (!readAmdLoad(*core(), *g)) return false;
+    } else if (g->backend != kBackendNvapi || !readNvidiaUsages(*core(), *g)) {
+        return false;
+    }
     if (gpuPercent) *gpuPercent = g->gpuLoadPercent;
     if (memoryControllerPercent) *memoryControllerPercent = g->memoryControllerLoadPercent;
     return true;

@@ -139,6 +139,100 @@ constexpr int performanceLevelsSize(int levels) {
            levels * static_cast<int>(sizeof(ADLODPerformanceLevel));
 }
 
+// ---------------------------------------------------------------- Overdrive
+// The newer Overdrive interfaces are ADL2 entry points: their first argument is
+// the client's context. A client that opened ADL with ADL_Main_Control_Create
+// passes a null context and the calls use that session.
+typedef void* ADL_CONTEXT_HANDLE;
+
+// iVersion of ADL2_Overdrive_Caps.
+enum : int {
+    kOverdriveVersion5 = 5,  // Overdrive 5 (the classic calls)
+    kOverdriveVersion6 = 6,  // Overdrive 6
+    kOverdriveVersionN = 7,  // Overdrive N (Polaris, Vega)
+    kOverdriveVersion8 = 8,  // Overdrive 8 and its PM log (RDNA)
+};
+
+// iTemperatureType of ADL2_OverdriveN_Temperature_Get for the GPU (edge)
+// temperature; the answer is in millidegrees Celsius.
+enum : int { kOdnTemperatureEdge = 1 };
+
+// iPowerType of ADL2_Overdrive6_CurrentPower_Get: the total power of the ASIC.
+// The answer is in watts with 8 fractional bits.
+enum : int { kOdnPowerTotal = 0, kCurrentPowerFractionBits = 8 };
+
+// Overdrive N performance status. Clocks in 10 kHz units, as in the
+// Overdrive 5 and 6 status records.
+struct ADLODNPerformanceStatus {
+    int iCoreClock;
+    int iMemoryClock;
+    int iDCEFClock;
+    int iGFXClock;
+    int iUVDClock;
+    int iVCEClock;
+    int iGPUActivityPercent;
+    int iCurrentCorePerformanceLevel;
+    int iCurrentMemoryPerformanceLevel;
+    int iCurrentDCEFPerformanceLevel;
+    int iCurrentGFXPerformanceLevel;
+    int iUVDPerformanceLevel;
+    int iVCEPerformanceLevel;
+    int iCurrentBusSpeed;
+    int iCurrentBusLanes;
+    int iMaximumBusLanes;
+    int iVDDC;
+    int iVDDCI;
+};
+
+// Overdrive N fan control; iCurrentFanSpeed is in the unit iCurrentFanSpeedMode
+// names (ADL_DL_FANCTRL_SPEED_TYPE_PERCENT or _RPM).
+struct ADLODNFanControl {
+    int iMode;
+    int iFanControlMode;
+    int iCurrentFanSpeedMode;
+    int iCurrentFanSpeed;
+    int iTargetFanSpeed;
+    int iTargetTemperature;
+    int iMinPerformanceClock;
+    int iMinFanLimit;
+};
+
+// PM log sensor indices (ADL_PMLOG_SENSORS), the ones the engine reads.
+enum : int {
+    ADL_PMLOG_CLK_GFXCLK = 1,
+    ADL_PMLOG_CLK_MEMCLK = 2,
+    ADL_PMLOG_TEMPERATURE_EDGE = 8,
+    ADL_PMLOG_TEMPERATURE_MEM = 9,
+    ADL_PMLOG_FAN_RPM = 14,
+    ADL_PMLOG_FAN_PERCENTAGE = 15,
+    ADL_PMLOG_INFO_ACTIVITY_GFX = 19,
+    ADL_PMLOG_INFO_ACTIVITY_MEM = 20,
+    ADL_PMLOG_ASIC_POWER = 23,
+    ADL_PMLOG_TEMPERATURE_HOTSPOT = 27,
+    ADL_PMLOG_BOARD_POWER = 73,
+};
+
+enum : int { kPmLogMaxSensors = 256 };  // ADL_PMLOG_MAX_SENSORS
+
+struct ADLSingleSensorData {
+    int supported;  // non-zero when the GPU has the sensor
+    int value;
+};
+
+// Output of ADL2_New_QueryPMLogData_Get: one entry per sensor index.
+struct ADLPMLogDataOutput {
+    int size;
+    ADLSingleSensorData sensors[kPmLogMaxSensors];
+};
+
+static_assert(sizeof(ADLODNPerformanceStatus) == 72, "ADLODNPerformanceStatus is 72 bytes");
+static_assert(offsetof(ADLODNPerformanceStatus, iGPUActivityPercent) == 24, "ADLODNPerformanceStatus layout");
+static_assert(sizeof(ADLODNFanControl) == 32, "ADLODNFanControl is 32 bytes");
+static_assert(offsetof(ADLODNFanControl, iCurrentFanSpeed) == 12, "ADLODNFanControl layout");
+static_assert(sizeof(ADLSingleSensorData) == 8, "ADLSingleSensorData is 8 bytes");
+static_assert(sizeof(ADLPMLogDataOutput) == 4 + 256 * 8, "ADLPMLogDataOutput is 2052 bytes");
+static_assert(offsetof(ADLPMLogDataOutput, sensors) == 4, "ADLPMLogDataOutput layout");
+
 typedef void*(ADL_STDCALL* ADL_MAIN_MALLOC_CALLBACK)(int size);
 
 typedef int (*ADL_MAIN_CONTROL_CREATE)(ADL_MAIN_MALLOC_CALLBACK callback, int iEnumConnectedAdapters);
@@ -156,6 +250,19 @@ typedef int (*ADL_OVERDRIVE5_FANSPEEDINFO_GET)(int iAdapterIndex, int iThermalCo
 typedef int (*ADL_OVERDRIVE5_ODPARAMETERS_GET)(int iAdapterIndex, ADLODParameters* lpOdParameters);
 typedef int (*ADL_OVERDRIVE5_ODPERFORMANCELEVELS_GET)(int iAdapterIndex, int iDefault,
                                                       ADLODPerformanceLevels* lpOdPerformanceLevels);
+
+typedef int (*ADL2_OVERDRIVE_CAPS)(ADL_CONTEXT_HANDLE context, int iAdapterIndex, int* iSupported, int* iEnabled,
+                                   int* iVersion);
+typedef int (*ADL2_OVERDRIVEN_TEMPERATURE_GET)(ADL_CONTEXT_HANDLE context, int iAdapterIndex, int iTemperatureType,
+                                               int* iTemperature);
+typedef int (*ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET)(ADL_CONTEXT_HANDLE context, int iAdapterIndex,
+                                                     ADLODNPerformanceStatus* lpODPerformanceStatus);
+typedef int (*ADL2_OVERDRIVEN_FANCONTROL_GET)(ADL_CONTEXT_HANDLE context, int iAdapterIndex,
+                                              ADLODNFanControl* lpODFanSpeed);
+typedef int (*ADL2_OVERDRIVE6_CURRENTPOWER_GET)(ADL_CONTEXT_HANDLE context, int iAdapterIndex, int iPowerType,
+                                                int* lpCurrentValue);
+typedef int (*ADL2_NEW_QUERYPMLOGDATA_GET)(ADL_CONTEXT_HANDLE context, int iAdapterIndex,
+                                           ADLPMLogDataOutput* lpDataOutput);
 
 }  // namespace adl
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "amd/AdlApi.h"
+#include "core/SensorValues.h"
 
 namespace Pelicornm {
 
@@ -34,9 +35,37 @@ struct AdlAdapterRecord {
 
 // Entry points resolved by name, each at most once per load of its library.
 struct LazyProcTable {
-    static constexpr int kMaxProcs = 16;
+    static constexpr int kMaxProcs = 24;
     void* procs[kMaxProcs] = {};
     bool tried[kMaxProcs] = {};
+};
+
+// What the engine remembers of one ADL adapter's newer Overdrive interfaces:
+// the Overdrive version (asked once), the calls that answered "not supported"
+// or are missing (not asked again), and the latest sample of the newer
+// interface with the tick it was read at, so that the classic getters of one
+// refresh share a single read.
+struct AdlOverdriveState {
+    int adapterIndex = -1;
+    bool capsAsked = false;
+    int version = 0;  // ADL2_Overdrive_Caps iVersion; 0 when unknown
+    unsigned retired = 0;  // bits of AdlNewerCall that are not asked again
+    // Bits of AdlClassicCall: Overdrive 5 calls that answered "not supported"
+    // on an adapter of a newer interface (never on an Overdrive 5 adapter).
+    unsigned classicRetired = 0;
+    bool sampled = false;
+    unsigned sampleTick = 0;
+    LiveSensors sample;  // values of the newer interface only
+    // The latest answers of the classic (Overdrive 5) getters, each with its
+    // tick: within a pass they take precedence over the newer values.
+    enum ClassicValue { kClassicTemperature, kClassicFanPercent, kClassicFanRpm, kClassicGpuClock, kClassicMemoryClock,
+                        kClassicCount };
+    struct ClassicReading {
+        bool read = false;
+        double value = 0.0;
+        unsigned tick = 0;
+    };
+    ClassicReading classic[kClassicCount];
 };
 
 struct AdlBlock {
@@ -49,6 +78,7 @@ struct AdlBlock {
     int enabledAdapterCount = 0;
     std::vector<AdlAdapterRecord> adapters;  // enabledAdapterCount records
     int multiGpuAdapterCount = 1;
+    std::vector<AdlOverdriveState> overdrive;  // one per adapter asked, in order of first use
 
     // atipdlxx.dll, loaded once on the first title-temperature fallback.
     void* atidlLibrary = nullptr;

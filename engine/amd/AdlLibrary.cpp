@@ -18,6 +18,12 @@ const char* const kAdlProcNames[kAdlProcCount] = {
     "ADL_Overdrive5_FanSpeedInfo_Get",
     "ADL_Overdrive5_ODParameters_Get",
     "ADL_Overdrive5_ODPerformanceLevels_Get",
+    "ADL2_Overdrive_Caps",
+    "ADL2_OverdriveN_Temperature_Get",
+    "ADL2_OverdriveN_PerformanceStatus_Get",
+    "ADL2_OverdriveN_FanControl_Get",
+    "ADL2_Overdrive6_CurrentPower_Get",
+    "ADL2_New_QueryPMLogData_Get",
 };
 
 const char* const kAtidlProcNames[kAtidlProcCount] = {

@@ -19,6 +19,12 @@ enum AdlProc : int {
     kAdlOverdrive5FanSpeedInfoGet,
     kAdlOverdrive5OdParametersGet,
     kAdlOverdrive5OdPerformanceLevelsGet,
+    kAdl2OverdriveCaps,
+    kAdl2OverdriveNTemperatureGet,
+    kAdl2OverdriveNPerformanceStatusGet,
+    kAdl2OverdriveNFanControlGet,
+    kAdl2Overdrive6CurrentPowerGet,
+    kAdl2NewQueryPmLogDataGet,
     kAdlProcCount
 };
 

@@ -2,6 +2,8 @@
 // temperature fallback through atipdlxx.dll, and the multi-GPU escape.
 #include "amd/AmdBackend.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "amd/AdlApi.h"
 #include "amd/AdlLibrary.h"
 #include "amd/AdlLogic.h"
+#include "amd/AdlOverdrive.h"
 #include "amd/AmdEscape.h"
 #include "core/EngineCore.h"
 #include "core/EngineLog.h"
@@ -34,6 +37,7 @@ void closeAdl(AdlBlock& b) {
     b.adapters.clear();
     b.adapterCount = 0;
     b.enabledAdapterCount = 0;
+    b.overdrive.clear();
     if (b.library && b.adlCreated) {
         if (auto destroy = adlFn<ADL_MAIN_CONTROL_DESTROY>(b, kAdlMainControlDestroy)) destroy();
     }
@@ -204,6 +208,124 @@ void fillAdapterRecord(AdlBlock& b, const AdapterInfo& a, AdlAdapterRecord& rec)
     }
 }
 
+// ------------------------------------------- newer Overdrive interfaces
+
+// The remembered state of an adapter's newer interfaces (created on first use).
+AdlOverdriveState& overdriveState(AdlBlock& b, int adapterIndex) {
+    for (AdlOverdriveState& s : b.overdrive)
+        if (s.adapterIndex == adapterIndex) return s;
+    b.overdrive.push_back(AdlOverdriveState());
+    b.overdrive.back().adapterIndex = adapterIndex;
+    return b.overdrive.back();
+}
+
+// The interface of the adapter, from ADL2_Overdrive_Caps asked once.
+AdlOverdriveKind overdriveKind(AdlBlock& b, AdlOverdriveState& st) {
+    if (!st.capsAsked) {
+        st.capsAsked = true;
+        int supported = 0, enabled = 0, version = 0;
+        auto caps = adlFn<ADL2_OVERDRIVE_CAPS>(b, kAdl2OverdriveCaps);
+        const int r = caps ? caps(nullptr, st.adapterIndex, &supported, &enabled, &version) : ADL_ERR;
+        st.version = r == ADL_OK ? version : 0;
+        adlLog().write("ATI/AMD - Adapter index:%d - Overdrive version:%d (result %d)", st.adapterIndex, st.version, r);
+    }
+    return overdriveKindOf(ADL_OK, st.version);
+}
+
+// One newer call, unless it was retired; a missing entry point or a "not
+// supported" answer retires it.
+template <typename Fn, typename Call>
+int askNewer(AdlBlock& b, AdlOverdriveState& st, AdlProc proc, AdlNewerCall bit, Call call) {
+    if (st.retired & bit) return ADL_ERR_NOT_SUPPORTED;
+    Fn fn = adlFn<Fn>(b, proc);
+    if (!fn) {
+        st.retired |= bit;
+        return ADL_ERR;
+    }
+    const int r = call(fn);
+    if (adlResultRetiresCall(r)) st.retired |= bit;
+    return r;
+}
+
+// Reads the adapter's newer interface once into st.sample.
+void readNewerSample(AdlBlock& b, AdlOverdriveState& st, AdlOverdriveKind kind, unsigned now) {
+    st.sample.clear();
+    const int index = st.adapterIndex;
+    // Each call before its answer is applied (the answer is read after the call).
+    if (kind == AdlOverdriveKind::N) {
+        int milli = 0;
+        const int rt = askNewer<ADL2_OVERDRIVEN_TEMPERATURE_GET>(
+            b, st, kAdl2OverdriveNTemperatureGet, kAdlCallOdnTemperature,
+            [&](ADL2_OVERDRIVEN_TEMPERATURE_GET f) { return f(nullptr, index, kOdnTemperatureEdge, &milli); });
+        applyOdnTemperature(rt, milli, st.sample);
+
+        ADLODNPerformanceStatus status;
+        std::memset(&status, 0, sizeof(status));
+        const int rs = askNewer<ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET>(
+            b, st, kAdl2OverdriveNPerformanceStatusGet, kAdlCallOdnPerformanceStatus,
+            [&](ADL2_OVERDRIVEN_PERFORMANCESTATUS_GET f) { return f(nullptr, index, &status); });
+        applyOdnPerformanceStatus(rs, status, st.sample);
+
+        ADLODNFanControl fan;
+        std::memset(&fan, 0, sizeof(fan));
+        const int rf = askNewer<ADL2_OVERDRIVEN_FANCONTROL_GET>(
+            b, st, kAdl2OverdriveNFanControlGet, kAdlCallOdnFanControl,
+            [&](ADL2_OVERDRIVEN_FANCONTROL_GET f) { return f(nullptr, index, &fan); });
+        applyOdnFanControl(rf, fan, st.sample);
+
+        int power = 0;
+        const int rp = askNewer<ADL2_OVERDRIVE6_CURRENTPOWER_GET>(
+            b, st, kAdl2Overdrive6CurrentPowerGet, kAdlCallOdnCurrentPower,
+            [&](ADL2_OVERDRIVE6_CURRENTPOWER_GET f) { return f(nullptr, index, kOdnPowerTotal, &power); });
+        applyOdnCurrentPower(rp, power, st.sample);
+    } else if (kind == AdlOverdriveKind::Eight) {
+        // 2 KB: on the heap, not on the user-interface thread's stack.
+        std::unique_ptr<ADLPMLogDataOutput> log(new ADLPMLogDataOutput());
+        log->size = sizeof(ADLPMLogDataOutput);
+        const int r = askNewer<ADL2_NEW_QUERYPMLOGDATA_GET>(
+            b, st, kAdl2NewQueryPmLogDataGet, kAdlCallPmLog,
+            [&](ADL2_NEW_QUERYPMLOGDATA_GET f) { return f(nullptr, index, log.get()); });
+        applyPmLog(r, *log, st.sample);
+    }
+    st.sampled = true;
+    st.sampleTick = now;
+}
+
+// The newer interface's values of the adapter, read at most once per
+// sample lifetime; null for an adapter served by the classic calls only.
+const LiveSensors* newerSample(AdlBlock& b, int adapterIndex) {
+    if (!b.library) return nullptr;
+    AdlOverdriveState& st = overdriveState(b, adapterIndex);
+    const AdlOverdriveKind kind = overdriveKind(b, st);
+    if (kind == AdlOverdriveKind::Classic) return nullptr;
+    const unsigned now = GetTickCount();
+    if (!adlSampleFresh(st, now)) readNewerSample(b, st, kind, now);
+    return &st.sample;
+}
+
+// An Overdrive 5 call retired on the adapter (see adlClassicCallRetires).
+bool classicRetired(AdlBlock& b, int adapterIndex, AdlClassicCall call) {
+    for (const AdlOverdriveState& s : b.overdrive)
+        if (s.adapterIndex == adapterIndex) return (s.classicRetired & call) != 0;
+    return false;
+}
+
+// After a failed Overdrive 5 call: retires it where the adapter has a newer
+// interface and the driver said "not supported".
+void classicFailed(AdlBlock& b, int adapterIndex, AdlClassicCall call, int result) {
+    if (!b.library || result != ADL_ERR_NOT_SUPPORTED) return;
+    AdlOverdriveState& st = overdriveState(b, adapterIndex);
+    if (adlClassicCallRetires(overdriveKind(b, st), result)) st.classicRetired |= call;
+}
+
+// Remembers a classic getter's answer for the pass's record.
+void noteClassic(AdlBlock& b, int adapterIndex, AdlOverdriveState::ClassicValue which, double value) {
+    AdlOverdriveState::ClassicReading& r = overdriveState(b, adapterIndex).classic[which];
+    r.read = true;
+    r.value = value;
+    r.tick = GetTickCount();
+}
+
 // Display indices 0, 1, 2, ... one per display device of the machine.
 int displayDeviceCount() {
     DisplayDevices* displays = platform().displays;
@@ -326,31 +448,86 @@ void shutdownAdl(EngineCore& core) {
     b.amdGpuCount = 0;
 }
 
-bool readAmdTemperature(EngineCore& core, GpuRecord& gpu) {
+namespace {
+// Overdrive 5 only.
+bool readOd5Temperature(AdlBlock& b, GpuRecord& gpu) {
+    if (classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Temperature)) return false;
     ADLTemperature t;
-    if (adlTemperature(core.adl, gpu.adlAdapterIndex, &t) != ADL_OK) return false;
+    const int r = adlTemperature(b, gpu.adlAdapterIndex, &t);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Temperature, r);
+        return false;
+    }
     gpu.temperatures[kTempGpu].current = static_cast<float>(t.iTemperature) / 1000.0f;
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicTemperature, gpu.temperatures[kTempGpu].current);
     return true;
 }
 
-bool readAmdFan(EngineCore& core, GpuRecord& gpu) {
-    gpu.answeredReadings &= ~kReadingFanRpm;
-    auto get = adlFn<ADL_OVERDRIVE5_FANSPEED_GET>(core.adl, kAdlOverdrive5FanSpeedGet);
-    if (!get) return false;
+bool readOd5Fan(AdlBlock& b, GpuRecord& gpu) {
+    auto get = adlFn<ADL_OVERDRIVE5_FANSPEED_GET>(b, kAdlOverdrive5FanSpeedGet);
+    if (!get || classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Fan)) return false;
     ADLFanSpeedValue value;
     std::memset(&value, 0, sizeof(value));
     value.iSize = sizeof(value);
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_PERCENT;
-    if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
+    const int r = get(gpu.adlAdapterIndex, 0, &value);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Fan, r);
+        return false;
+    }
     gpu.fanPercent = static_cast<float>(value.iFanSpeed);
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicFanPercent, gpu.fanPercent);
 
     std::memset(&value, 0, sizeof(value));
     value.iSize = sizeof(value);
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_RPM;
     if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
     gpu.fanRpm = static_cast<float>(value.iFanSpeed);
-    gpu.answeredReadings |= kReadingFanRpm;
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicFanRpm, gpu.fanRpm);
     return true;
+}
+}  // namespace
+
+bool readAmdTemperature(EngineCore& core, GpuRecord& gpu) {
+    if (readOd5Temperature(core.adl, gpu)) return true;
+    const LiveSensors* newer = newerSample(core.adl, gpu.adlAdapterIndex);
+    return newer && classicTemperatureFromLive(*newer, gpu);
+}
+
+bool readAmdFan(EngineCore& core, GpuRecord& gpu) {
+    gpu.answeredReadings &= ~kReadingFanRpm;
+    if (readOd5Fan(core.adl, gpu)) {
+        gpu.answeredReadings |= kReadingFanRpm;
+        return true;
+    }
+    const LiveSensors* newer = newerSample(core.adl, gpu.adlAdapterIndex);
+    if (!newer || !classicFanFromLive(*newer, gpu)) return false;
+    if (newer->fanRpm.present()) gpu.answeredReadings |= kReadingFanRpm;
+    return true;
+}
+
+bool readAmdLoad(EngineCore& core, GpuRecord& gpu) {
+    const LiveSensors* newer = newerSample(core.adl, gpu.adlAdapterIndex);
+    return newer && classicLoadFromLive(*newer, gpu);
+}
+
+bool refreshAmdLiveSensors(EngineCore& core, GpuRecord& gpu) {
+    gpu.live.clear();
+    AdlBlock& b = core.adl;
+    if (!b.library || gpu.backend != kBackendAdl) return false;
+    const LiveSensors* newer = newerSample(b, gpu.adlAdapterIndex);
+    AdlOverdriveState& st = overdriveState(b, gpu.adlAdapterIndex);
+    // An adapter of the classic calls whose getters did not run in this
+    // pass: its Overdrive 5 temperature and fan now.
+    if (!newer && !adlClassicFresh(st, GetTickCount())) {
+        readOd5Temperature(b, gpu);
+        readOd5Fan(b, gpu);
+    }
+    mergeAdlLive(st, newer != nullptr, GetTickCount(), gpu.live);
+    const LiveSensors& l = gpu.live;
+    return l.edgeTempC.present() || l.hotSpotTempC.present() || l.memoryTempC.present() || l.gpuClockMHz.present() ||
+           l.memoryClockMHz.present() || l.gpuLoadPercent.present() || l.fanPercent.present() ||
+           l.fanRpm.present() || l.powerW.present();
 }
 
 bool readAmdPerfLevels(EngineCore& core, GpuRecord& gpu, bool current) {
@@ -384,23 +561,46 @@ bool readAmdPerfLevels(EngineCore& core, GpuRecord& gpu, bool current) {
     return true;
 }
 
-bool readAmdCurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float* memMHz, float* shaderMHz,
+namespace {
+bool readOd5CurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float* memMHz, float* shaderMHz,
                           float* voltage) {
     AdlBlock& b = core.adl;
     if (!adlProc(b, kAdlOverdrive5OdPerformanceLevelsGet)) return false;
+    if (classicRetired(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks)) return false;
     ADLODParameters parameters;
-    if (adlOdParameters(b, gpu.adlAdapterIndex, &parameters) != ADL_OK) return false;
+    int r = adlOdParameters(b, gpu.adlAdapterIndex, &parameters);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks, r);
+        return false;
+    }
     AdlLevelsBuffer buffer(parameters.iNumberOfPerformanceLevels);
-    if (adlPerformanceLevels(b, gpu.adlAdapterIndex, true, buffer) != ADL_OK) return false;
+    r = adlPerformanceLevels(b, gpu.adlAdapterIndex, true, buffer);
+    if (r != ADL_OK) {
+        classicFailed(b, gpu.adlAdapterIndex, kAdlCallOd5Clocks, r);
+        return false;
+    }
     // Only levels the buffer holds are looked at, whatever perfStateCount says.
     const int n = std::min(gpu.perfStateCount, buffer.levelCount());
     const int best = highestEngineClockLevel(buffer.get()->aLevels, n);
     if (best < 0) return false;
     const PerfState level = perfStateFromAdlLevel(buffer.level(best));
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicGpuClock, level.gpuClockMHz);
+    noteClassic(b, gpu.adlAdapterIndex, AdlOverdriveState::kClassicMemoryClock, level.memoryClockMHz);
     if (gpuMHz) *gpuMHz = level.gpuClockMHz;
     if (memMHz) *memMHz = level.memoryClockMHz;
     if (shaderMHz) *shaderMHz = 0.0f;
     if (voltage) *voltage = level.voltage;
+    return true;
+}
+}  // namespace
+
+bool readAmdCurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float* memMHz, float* shaderMHz,
+                          float* voltage) {
+    if (readOd5CurrentClocks(core, gpu, gpuMHz, memMHz, shaderMHz, voltage)) return true;
+    const LiveSensors* newer = newerSample(core.adl, gpu.adlAdapterIndex);
+    if (!newer || !classicClocksFromLive(*newer, gpuMHz, memMHz)) return false;
+    if (shaderMHz) *shaderMHz = 0.0f;
+    if (voltage) *voltage = 0.0f;  // the newer values carry no core voltage
     return true;
 }
 
@@ -427,6 +627,11 @@ float readAmdTitleTemperature(EngineCore& core, int index) {
         ADLTemperature t;
         applyTemperature(rec, adlTemperature(b, rec.adapterIndex, &t), t);
         degrees = static_cast<float>(rec.temperature) / 1000.0f;
+    }
+    if (degrees == 0.0f && index >= 0 && index < static_cast<int>(b.adapters.size())) {
+        // An adapter of the newer interfaces: their edge temperature.
+        const LiveSensors* newer = newerSample(b, b.adapters[static_cast<size_t>(index)].adapterIndex);
+        if (newer && newer->edgeTempC.present()) degrees = static_cast<float>(newer->edgeTempC.value);
     }
     if (degrees == 0.0f) degrees = readAtidlTemperature(b, index);
     return degrees;

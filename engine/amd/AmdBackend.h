@@ -16,6 +16,13 @@ void shutdownAdl(EngineCore& core);
 
 bool readAmdTemperature(EngineCore& core, GpuRecord& gpu);
 bool readAmdFan(EngineCore& core, GpuRecord& gpu);
+// GPU (and memory controller) load: only the newer Overdrive interfaces have it.
+bool readAmdLoad(EngineCore& core, GpuRecord& gpu);
+// One pass over the GPU's live values: gpu.live is cleared, then filled from
+// the interface its Overdrive version names (the PM log for Overdrive 8, the
+// Overdrive N calls for N, the Overdrive 5 temperature and fan otherwise),
+// each value with its source. False when nothing was read.
+bool refreshAmdLiveSensors(EngineCore& core, GpuRecord& gpu);
 bool readAmdPerfLevels(EngineCore& core, GpuRecord& gpu, bool current);
 bool readAmdCurrentClocks(EngineCore& core, GpuRecord& gpu, float* gpuMHz, float* memMHz,
                           float* shaderMHz, float* voltage);

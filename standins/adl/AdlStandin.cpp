@@ -110,6 +110,38 @@ std::vector<amdsim::Level> levelsOf(const sim::Section& s, bool defaults) {
     return amdsim::parseLevels(s, "levels", t);
 }
 
+int overdriveVersionOf(const sim::Section& s) { return static_cast<int>(s.integer("overdrive_version", kOverdriveVersion5)); }
+
+// The common checks of a newer Overdrive call: the adapter, then its version
+// (another version answers "not supported"), then the profile's result key.
+int checkOverdrive(int iAdapterIndex, const void* record, int version, const char* resultKey,
+                   const sim::Section** out) {
+    int r = checkAdapter(iAdapterIndex, record, out);
+    if (r != ADL_OK) return r;
+    if (overdriveVersionOf(**out) != version) return ADL_ERR_NOT_SUPPORTED;
+    return adapterResult(**out, resultKey);
+}
+
+// Profile keys of the PM log sensors; a sensor is in the log (supported) when
+// its key is given and not named in `pmlog_unsupported`.
+struct PmLogKey {
+    const char* key;
+    int index;
+};
+const PmLogKey kPmLogKeys[] = {
+    {"pmlog_gfxclk", ADL_PMLOG_CLK_GFXCLK},
+    {"pmlog_memclk", ADL_PMLOG_CLK_MEMCLK},
+    {"pmlog_temp_edge", ADL_PMLOG_TEMPERATURE_EDGE},
+    {"pmlog_temp_mem", ADL_PMLOG_TEMPERATURE_MEM},
+    {"pmlog_fan_rpm", ADL_PMLOG_FAN_RPM},
+    {"pmlog_fan_percent", ADL_PMLOG_FAN_PERCENTAGE},
+    {"pmlog_activity_gfx", ADL_PMLOG_INFO_ACTIVITY_GFX},
+    {"pmlog_activity_mem", ADL_PMLOG_INFO_ACTIVITY_MEM},
+    {"pmlog_asic_power", ADL_PMLOG_ASIC_POWER},
+    {"pmlog_temp_hotspot", ADL_PMLOG_TEMPERATURE_HOTSPOT},
+    {"pmlog_board_power", ADL_PMLOG_BOARD_POWER},
+};
+
 }  // namespace
 
 extern "C" {
@@ -271,6 +303,86 @@ int ADL_Overdrive5_ODPerformanceLevels_Get(int iAdapterIndex, int iDefault, ADLO
             std::memset(&out[i], 0, sizeof(out[i]));
     }
     lpOdPerformanceLevels->iReserved = 0;
+    return ADL_OK;
+}
+
+// ------------------------------------------------ newer Overdrive interfaces
+// ADL2 entry points; the context is ignored (a null one means the session of
+// ADL_Main_Control_Create). Overdrive N answers only on adapters of version 7,
+// the PM log only on version 8; every other adapter gets "not supported".
+
+int ADL2_Overdrive_Caps(ADL_CONTEXT_HANDLE, int iAdapterIndex, int* iSupported, int* iEnabled, int* iVersion) {
+    const sim::Section* s = nullptr;
+    int r = checkAdapter(iAdapterIndex, iVersion, &s);
+    if (r != ADL_OK) return r;
+    if (!iSupported || !iEnabled) return ADL_ERR_NULL_POINTER;
+    if ((r = adapterResult(*s, "overdrive_caps_result")) != ADL_OK) return r;
+    *iSupported = s->flag("overdrive_supported", true) ? 1 : 0;
+    *iEnabled = s->flag("overdrive_enabled", true) ? 1 : 0;
+    *iVersion = overdriveVersionOf(*s);
+    return ADL_OK;
+}
+
+int ADL2_OverdriveN_Temperature_Get(ADL_CONTEXT_HANDLE, int iAdapterIndex, int iTemperatureType, int* iTemperature) {
+    const sim::Section* s = nullptr;
+    int r = checkOverdrive(iAdapterIndex, iTemperature, kOverdriveVersionN, "odn_temperature_result", &s);
+    if (r != ADL_OK) return r;
+    if (iTemperatureType != kOdnTemperatureEdge) return ADL_ERR_INVALID_PARAM;
+    *iTemperature = static_cast<int>(std::lround(s->live("odn_temperature", 60.0, sim::now()) * 1000.0));
+    return ADL_OK;
+}
+
+int ADL2_OverdriveN_PerformanceStatus_Get(ADL_CONTEXT_HANDLE, int iAdapterIndex, ADLODNPerformanceStatus* lpStatus) {
+    const sim::Section* s = nullptr;
+    const int r = checkOverdrive(iAdapterIndex, lpStatus, kOverdriveVersionN, "odn_status_result", &s);
+    if (r != ADL_OK) return r;
+    const double t = sim::now();
+    std::memset(lpStatus, 0, sizeof(*lpStatus));
+    lpStatus->iCoreClock = static_cast<int>(std::lround(s->live("odn_core_clock", 1200.0, t) * 100.0));
+    lpStatus->iMemoryClock = static_cast<int>(std::lround(s->live("odn_memory_clock", 2000.0, t) * 100.0));
+    lpStatus->iGFXClock = lpStatus->iCoreClock;
+    lpStatus->iGPUActivityPercent = static_cast<int>(std::lround(s->live("odn_activity", 30.0, t)));
+    lpStatus->iCurrentBusLanes = static_cast<int>(s->integer("odn_bus_lanes", 16));
+    lpStatus->iMaximumBusLanes = static_cast<int>(s->integer("odn_bus_lanes", 16));
+    return ADL_OK;
+}
+
+int ADL2_OverdriveN_FanControl_Get(ADL_CONTEXT_HANDLE, int iAdapterIndex, ADLODNFanControl* lpFan) {
+    const sim::Section* s = nullptr;
+    const int r = checkOverdrive(iAdapterIndex, lpFan, kOverdriveVersionN, "odn_fan_result", &s);
+    if (r != ADL_OK) return r;
+    std::memset(lpFan, 0, sizeof(*lpFan));
+    const bool percent = s->str("odn_fan_mode", "rpm") == "percent";
+    lpFan->iCurrentFanSpeedMode = percent ? ADL_DL_FANCTRL_SPEED_TYPE_PERCENT : ADL_DL_FANCTRL_SPEED_TYPE_RPM;
+    lpFan->iCurrentFanSpeed = static_cast<int>(std::lround(s->live("odn_fan_speed", percent ? 40.0 : 1500.0, sim::now())));
+    return ADL_OK;
+}
+
+int ADL2_Overdrive6_CurrentPower_Get(ADL_CONTEXT_HANDLE, int iAdapterIndex, int iPowerType, int* lpCurrentValue) {
+    const sim::Section* s = nullptr;
+    const int r = checkOverdrive(iAdapterIndex, lpCurrentValue, kOverdriveVersionN, "odn_power_result", &s);
+    if (r != ADL_OK) return r;
+    if (iPowerType != kOdnPowerTotal) return ADL_ERR_INVALID_PARAM;
+    // Watts with 8 fractional bits.
+    *lpCurrentValue = static_cast<int>(std::lround(s->live("odn_power", 120.0, sim::now()) * 256.0));
+    return ADL_OK;
+}
+
+int ADL2_New_QueryPMLogData_Get(ADL_CONTEXT_HANDLE, int iAdapterIndex, ADLPMLogDataOutput* lpDataOutput) {
+    const sim::Section* s = nullptr;
+    const int r = checkOverdrive(iAdapterIndex, lpDataOutput, kOverdriveVersion8, "pmlog_result", &s);
+    if (r != ADL_OK) return r;
+    std::memset(lpDataOutput->sensors, 0, sizeof(lpDataOutput->sensors));
+    lpDataOutput->size = sizeof(ADLPMLogDataOutput);
+    const double t = sim::now();
+    const std::vector<std::string> unsupported = s->list("pmlog_unsupported");
+    for (const PmLogKey& k : kPmLogKeys) {
+        if (!s->has(k.key)) continue;
+        if (std::find(unsupported.begin(), unsupported.end(), std::string(k.key)) != unsupported.end()) continue;
+        ADLSingleSensorData& d = lpDataOutput->sensors[k.index];
+        d.supported = 1;
+        d.value = static_cast<int>(std::lround(s->live(k.key, 0.0, t)));
+    }
     return ADL_OK;
 }
 

@@ -17,6 +17,7 @@
 #include "FakePlatform.h"
 #include "Pelicor.h"
 #include "amd/AdlBlock.h"
+#include "amd/AdlOverdrive.h"
 #include "amd/AmdBackend.h"
 #include "amd/AmdEscape.h"
 #include "core/EngineCore.h"
@@ -570,3 +571,299 @@ TEST(AmdEscapeWin32, QueryUnderWineGivesACountOrZero) {
 }
 
 }  // namespace
+
+// ------------------------------------------------ newer Overdrive interfaces
+
+namespace {
+
+// The profile text with `key = value` in the first section `section` (the
+// line replaced when the key is there, else added under the header).
+std::string withKey(const std::string& text, const std::string& section, const std::string& key,
+                    const std::string& value) {
+    const std::string header = "[" + section + "]\n";
+    const size_t at = text.find(header);
+    if (at == std::string::npos) return text;
+    size_t end = text.find("\n[", at + header.size());
+    if (end == std::string::npos) end = text.size();
+    const std::string line = key + " = " + value + "\n";
+    size_t pos = at + header.size();
+    while (pos < end) {
+        const size_t eol = text.find('\n', pos);
+        const size_t next = eol == std::string::npos ? text.size() : eol + 1;
+        if (text.compare(pos, key.size() + 1, key + " ") == 0 || text.compare(pos, key.size() + 1, key + "=") == 0)
+            return text.substr(0, pos) + line + text.substr(next);
+        pos = next;
+    }
+    return text.substr(0, at + header.size()) + line + text.substr(at + header.size());
+}
+
+// The RX 7900 XTX with fixed PM log values.
+std::string fixedRx7900xtx() {
+    std::string t = readFile(shippedProfile("amd-rx7900xtx.ini"));
+    const char* const keys[][2] = {
+        {"pmlog_temp_edge", "61"},   {"pmlog_temp_hotspot", "83"}, {"pmlog_temp_mem", "72"},
+        {"pmlog_gfxclk", "2410"},    {"pmlog_memclk", "2500"},     {"pmlog_activity_gfx", "88"},
+        {"pmlog_activity_mem", "47"}, {"pmlog_fan_percent", "52"}, {"pmlog_fan_rpm", "2240"},
+        {"pmlog_board_power", "331"}, {"pmlog_asic_power", "287"},
+    };
+    for (const auto& k : keys) t = withKey(t, "adl-adapter", k[0], k[1]);
+    return t;
+}
+
+// The RX 580 with fixed values; the Overdrive 5 temperature differs from
+// Overdrive N's so that the source of each value shows.
+std::string fixedRx580() {
+    std::string t = readFile(shippedProfile("amd-rx580.ini"));
+    const char* const keys[][2] = {
+        {"temperature", "50"},       {"odn_temperature", "70.5"}, {"odn_core_clock", "1340"},
+        {"odn_memory_clock", "2000"}, {"odn_activity", "77"},     {"odn_fan_speed", "1650"},
+        {"odn_power", "130.5"},
+    };
+    for (const auto& k : keys) t = withKey(t, "adl-adapter", k[0], k[1]);
+    return t;
+}
+
+void expectRange(const SensorValue& v, SensorSource source, double lo, double hi, const char* name) {
+    EXPECT_EQ(v.source, source) << name;
+    EXPECT_GE(v.value, lo) << name;
+    EXPECT_LE(v.value, hi) << name;
+}
+
+}  // namespace
+
+TEST_F(AmdEngine, Rx7900xtxLiveValuesFromThePmLogInTheirRanges) {
+    start(shippedProfile("amd-rx7900xtx.ini"));
+    ASSERT_EQ(engine->getGpuCount(), 1);
+    EXPECT_STREQ(engine->getGpuName(0), "AMD Radeon RX 7900 XTX");
+    GpuRecord& gpu = *engine->gpu(0);
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    const SensorSource s8 = SensorSource::AdlOverdrive8;
+    // The card's ranges, as the profile describes them.
+    expectRange(gpu.live.edgeTempC, s8, 45, 75, "edge");
+    expectRange(gpu.live.hotSpotTempC, s8, 55, 95, "hot spot");
+    expectRange(gpu.live.memoryTempC, s8, 50, 85, "memory");
+    expectRange(gpu.live.gpuClockMHz, s8, 2100, 2500, "gpu clock");
+    expectRange(gpu.live.memoryClockMHz, s8, 2500, 2500, "memory clock");
+    expectRange(gpu.live.gpuLoadPercent, s8, 25, 95, "load");
+    expectRange(gpu.live.fanPercent, s8, 25, 65, "fan %");
+    expectRange(gpu.live.fanRpm, s8, 1000, 3000, "fan rpm");
+    expectRange(gpu.live.powerW, s8, 0, 355, "power");
+    EXPECT_FALSE(gpu.live.smClockMHz.present());
+    EXPECT_FALSE(gpu.live.powerLimitW.present());
+    EXPECT_FALSE(gpu.live.memoryUsedMB.present());
+
+    // The version was asked once and is remembered; nothing retired.
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    ASSERT_EQ(core().adl.overdrive.size(), 1u);
+    EXPECT_TRUE(core().adl.overdrive[0].capsAsked);
+    EXPECT_EQ(core().adl.overdrive[0].version, 8);
+    EXPECT_EQ(core().adl.overdrive[0].retired, 0u);
+}
+
+// Where Overdrive 5 answers nothing, the classic fields the page and the
+// monitor show (empty before) come from the PM log.
+TEST_F(AmdEngine, Rx7900xtxClassicFieldsFromThePmLog) {
+    start(writeProfile("xtx_fixed", fixedRx7900xtx()));
+    ASSERT_EQ(engine->getGpuCount(), 1);
+    float gpuC = -1;
+    ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(gpuC, 61.0f);
+    int level = 77;
+    float g = 0, m = 0, s = -1, v = -1;
+    ASSERT_TRUE(engine->getGpuCurrentClocks(0, &level, &g, &m, &s, &v));
+    EXPECT_EQ(level, 77);
+    EXPECT_FLOAT_EQ(g, 2410.0f);
+    EXPECT_FLOAT_EQ(m, 2500.0f);
+    EXPECT_FLOAT_EQ(s, 0.0f);
+    EXPECT_FLOAT_EQ(v, 0.0f);
+    float percent = 0, rpm = 0;
+    ASSERT_TRUE(engine->getFanSpeed(0, &percent, &rpm));
+    EXPECT_FLOAT_EQ(percent, 52.0f);
+    EXPECT_FLOAT_EQ(rpm, 2240.0f);
+    float load = 0, mcLoad = 0;
+    ASSERT_TRUE(engine->getGpuLoad(0, &load, &mcLoad));
+    EXPECT_FLOAT_EQ(load, 88.0f);
+    EXPECT_FLOAT_EQ(mcLoad, 47.0f);
+    EXPECT_FLOAT_EQ(readAmdTitleTemperature(core(), 0), 61.0f);
+    // Overdrive 5 said "not supported" on this card of Overdrive 8: not asked again.
+    ASSERT_EQ(core().adl.overdrive.size(), 1u);
+    EXPECT_EQ(core().adl.overdrive[0].classicRetired, kAdlCallOd5Temperature | kAdlCallOd5Fan | kAdlCallOd5Clocks);
+    ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(gpuC, 61.0f);
+    // The performance levels stay Overdrive 5's: none.
+    EXPECT_EQ(engine->getPerfStateCount(0), 0);
+
+    GpuRecord& gpu = *engine->gpu(0);
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_DOUBLE_EQ(gpu.live.hotSpotTempC.value, 83.0);
+    EXPECT_DOUBLE_EQ(gpu.live.memoryTempC.value, 72.0);
+    EXPECT_DOUBLE_EQ(gpu.live.powerW.value, 331.0);  // the board's, not the ASIC's 287
+}
+
+TEST_F(AmdEngine, PmLogUnsupportedSensorsAreMissing) {
+    start(shippedProfile("amd-pmlog-unsupported.ini"));
+    ASSERT_EQ(engine->getGpuCount(), 1);
+    GpuRecord& gpu = *engine->gpu(0);
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_DOUBLE_EQ(gpu.live.edgeTempC.value, 52.0);
+    EXPECT_DOUBLE_EQ(gpu.live.gpuClockMHz.value, 2100.0);
+    EXPECT_DOUBLE_EQ(gpu.live.memoryClockMHz.value, 2500.0);
+    EXPECT_DOUBLE_EQ(gpu.live.gpuLoadPercent.value, 35.0);
+    EXPECT_DOUBLE_EQ(gpu.live.powerW.value, 190.0);  // board power unsupported: the ASIC's
+    EXPECT_FALSE(gpu.live.hotSpotTempC.present());
+    EXPECT_FALSE(gpu.live.memoryTempC.present());
+    EXPECT_FALSE(gpu.live.fanPercent.present());
+    EXPECT_FALSE(gpu.live.fanRpm.present());
+    EXPECT_FALSE(gpu.live.memoryControllerLoadPercent.present());
+    // No fan in the log: the classic fan fields stay empty.
+    float percent = 0, rpm = 0;
+    EXPECT_FALSE(engine->getFanSpeed(0, &percent, &rpm));
+    EXPECT_FLOAT_EQ(gpu.fanPercent, -1.0f);
+    EXPECT_FLOAT_EQ(gpu.fanRpm, -1.0f);
+}
+
+TEST_F(AmdEngine, Rx580OverdriveNBesideTheClassicTemperature) {
+    start(writeProfile("rx580_fixed", fixedRx580()));
+    ASSERT_EQ(engine->getGpuCount(), 1);
+    EXPECT_STREQ(engine->getGpuName(0), "AMD Radeon RX 580");
+    GpuRecord& gpu = *engine->gpu(0);
+    // Overdrive 5 still serves the temperature it answers.
+    float gpuC = -1;
+    ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(gpuC, 50.0f);
+    // Clocks, fan and load from Overdrive N.
+    float g = 0, m = 0, s = -1, v = -1;
+    ASSERT_TRUE(engine->getGpuCurrentClocks(0, nullptr, &g, &m, &s, &v));
+    EXPECT_FLOAT_EQ(g, 1340.0f);
+    EXPECT_FLOAT_EQ(m, 2000.0f);
+    float percent = 0, rpm = 0;
+    ASSERT_TRUE(engine->getFanSpeed(0, &percent, &rpm));
+    EXPECT_FLOAT_EQ(rpm, 1650.0f);
+    EXPECT_FLOAT_EQ(percent, -1.0f);  // the fan reports RPM only
+    float load = 0;
+    ASSERT_TRUE(engine->getGpuLoad(0, &load, nullptr));
+    EXPECT_FLOAT_EQ(load, 77.0f);
+
+    // The pass after the classic getters: the temperature stays Overdrive 5's
+    // (Overdrive N's 70.5 is not taken), the rest is Overdrive N's.
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_EQ(gpu.live.edgeTempC.source, SensorSource::AdlOverdrive5);
+    EXPECT_DOUBLE_EQ(gpu.live.edgeTempC.value, 50.0);
+    const SensorSource sN = SensorSource::AdlOverdriveN;
+    struct Case {
+        const char* name;
+        const SensorValue& v;
+        double expected;
+    } cases[] = {
+        {"gpu clock", gpu.live.gpuClockMHz, 1340},
+        {"mem clock", gpu.live.memoryClockMHz, 2000}, {"load", gpu.live.gpuLoadPercent, 77},
+        {"fan rpm", gpu.live.fanRpm, 1650},  {"power", gpu.live.powerW, 130.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.v.source, sN) << c.name;
+        EXPECT_DOUBLE_EQ(c.v.value, c.expected) << c.name;
+    }
+    // Overdrive N gives no hot-spot or memory temperature, no fan percent.
+    EXPECT_FALSE(gpu.live.hotSpotTempC.present());
+    EXPECT_FALSE(gpu.live.memoryTempC.present());
+    EXPECT_FALSE(gpu.live.fanPercent.present());
+    EXPECT_EQ(core().adl.overdrive[0].version, 7);
+}
+
+TEST_F(AmdEngine, Rx580FanInPercent) {
+    std::string t = withKey(fixedRx580(), "adl-adapter", "odn_fan_mode", "percent");
+    start(writeProfile("rx580_percent", withKey(t, "adl-adapter", "odn_fan_speed", "42")));
+    GpuRecord& gpu = *engine->gpu(0);
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_EQ(gpu.live.fanPercent.source, SensorSource::AdlOverdriveN);
+    EXPECT_DOUBLE_EQ(gpu.live.fanPercent.value, 42.0);
+    EXPECT_FALSE(gpu.live.fanRpm.present());
+}
+
+// Failing, unsupported and missing calls: which values stay, and which calls
+// are not asked again.
+TEST_F(AmdEngine, NewerCallsFailingUnsupportedOrMissing) {
+    struct Case {
+        const char* name;
+        std::string profile;
+        int version;
+        unsigned retired;
+        bool edge, clocks, fan, power;
+    };
+    const std::string xtx = fixedRx7900xtx();
+    const std::string rx580 = fixedRx580();
+    const Case cases[] = {
+        {"pm log fails", withKey(xtx, "adl-adapter", "pmlog_result", "-1"), 8, 0, false, false, false, false},
+        {"pm log not supported", withKey(xtx, "adl-adapter", "pmlog_result", "-8"), 8, kAdlCallPmLog, false, false,
+         false, false},
+        {"pm log missing", withKey(xtx, "adl", "missing", "ADL2_New_QueryPMLogData_Get"), 8, kAdlCallPmLog, false,
+         false, false, false},
+        {"caps missing", withKey(xtx, "adl", "missing", "ADL2_Overdrive_Caps"), 0, 0, false, false, false, false},
+        {"caps fail", withKey(xtx, "adl-adapter", "overdrive_caps_result", "-1"), 0, 0, false, false, false, false},
+        {"status not supported", withKey(rx580, "adl-adapter", "odn_status_result", "-8"), 7,
+         kAdlCallOdnPerformanceStatus, true, false, true, true},
+        {"fan fails", withKey(rx580, "adl-adapter", "odn_fan_result", "-1"), 7, 0, true, true, false, true},
+        {"power missing", withKey(rx580, "adl", "missing", "ADL2_Overdrive6_CurrentPower_Get"), 7,
+         kAdlCallOdnCurrentPower, true, true, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(writeProfile(("newer_" + std::to_string(n++)).c_str(), c.profile));
+        ASSERT_EQ(engine->getGpuCount(), 1);
+        GpuRecord& gpu = *engine->gpu(0);
+        refreshAmdLiveSensors(core(), gpu);
+        EXPECT_EQ(gpu.live.edgeTempC.present(), c.edge);
+        EXPECT_EQ(gpu.live.gpuClockMHz.present(), c.clocks);
+        EXPECT_EQ(gpu.live.memoryClockMHz.present(), c.clocks);
+        EXPECT_EQ(gpu.live.gpuLoadPercent.present(), c.clocks);
+        EXPECT_EQ(gpu.live.fanRpm.present(), c.fan);
+        EXPECT_EQ(gpu.live.powerW.present(), c.power);
+        ASSERT_EQ(core().adl.overdrive.size(), 1u);
+        EXPECT_EQ(core().adl.overdrive[0].version, c.version);
+        EXPECT_EQ(core().adl.overdrive[0].retired, c.retired);
+        if (!c.clocks) {
+            float g = -1, m = -1;
+            EXPECT_FALSE(engine->getGpuCurrentClocks(0, nullptr, &g, &m, nullptr, nullptr));
+        }
+        stop();
+    }
+}
+
+// A value not read in a pass is missing, never the last one repeated.
+TEST_F(AmdEngine, APassForgetsWhatItDidNotRead) {
+    start(writeProfile("xtx_forget", withKey(fixedRx7900xtx(), "adl-adapter", "pmlog_result", "-1")));
+    GpuRecord& gpu = *engine->gpu(0);
+    gpu.live.edgeTempC.set(99.0, SensorSource::AdlOverdrive8);
+    gpu.live.smClockMHz.set(1.0, SensorSource::Nvml);
+    EXPECT_FALSE(refreshAmdLiveSensors(core(), gpu));
+    EXPECT_FALSE(gpu.live.edgeTempC.present());
+    EXPECT_FALSE(gpu.live.smClockMHz.present());
+}
+
+// A card of the classic calls: today's values, the newer calls never made.
+TEST_F(AmdEngine, ClassicHd5870KeepsOverdrive5) {
+    start(shippedProfile("amd-hd5870-two-outputs.ini"));
+    ASSERT_EQ(engine->getGpuCount(), 2);
+    float load = -1;
+    EXPECT_FALSE(engine->getGpuLoad(0, &load, nullptr));  // Overdrive 5 has no load
+    GpuRecord& gpu = *engine->gpu(0);
+    ASSERT_TRUE(refreshAmdLiveSensors(core(), gpu));
+    const SensorSource s5 = SensorSource::AdlOverdrive5;
+    expectRange(gpu.live.edgeTempC, s5, 59, 65, "edge");
+    expectRange(gpu.live.fanPercent, s5, 32, 44, "fan %");
+    expectRange(gpu.live.fanRpm, s5, 1600, 2100, "fan rpm");
+    EXPECT_FALSE(gpu.live.hotSpotTempC.present());
+    EXPECT_FALSE(gpu.live.gpuClockMHz.present());
+    EXPECT_FALSE(gpu.live.powerW.present());
+    int asked = 0;
+    for (const AdlOverdriveState& st : core().adl.overdrive) {
+        if (st.capsAsked) {
+            EXPECT_EQ(st.version, 5);
+            ++asked;
+        }
+        EXPECT_FALSE(st.sampled);  // no newer interface was read
+        EXPECT_EQ(st.classicRetired, 0u);
+    }
+    EXPECT_GE(asked, 1);
+}
