@@ -471,15 +471,23 @@ void copyTemperatures(const TemperatureReading* t, float TemperatureReading::*fi
 bool Pelicor::getGpuTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
     GpuRecord* g = gpu(index);
     if (!g) return false;
+    g->temperaturesAnswered = false;
     if (g->backend == kBackendNvapi) {
         if (!readNvidiaTemperatures(*core(), *g)) return false;
+        g->temperaturesAnswered = true;
     } else if (g->backend == kBackendAdl) {
-        readAmdTemperature(*core(), *g);  // the current values count whatever ADL answered
+        // The current values count whatever ADL answered.
+        g->temperaturesAnswered = readAmdTemperature(*core(), *g);
     } else {
         return false;
     }
     copyTemperatures(g->temperatures, &TemperatureReading::current, gpuC, boardC, memoryC, powerSupplyC);
     return true;
+}
+
+bool Pelicor::getGpuTemperaturesAnswered(int index) const {
+    const GpuRecord* g = gpu(index);
+    return g && g->temperaturesAnswered;
 }
 
 bool Pelicor::getGpuMinTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {

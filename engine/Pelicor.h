@@ -154,6 +154,10 @@ public:
     const char* getGpuArchitecture(int gpu) const;
     int getGpuLaunchYear(int gpu) const;
     bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
+    // Whether the driver answered the latest getGpuTemperatures of this GPU;
+    // for AMD that getter succeeds with the values it has even when ADL did
+    // not answer, so a reader that must not repeat old values asks this.
+    bool getGpuTemperaturesAnswered(int gpu) const;
     bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuPciIds(int gpu, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const;

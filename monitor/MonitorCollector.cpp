@@ -74,12 +74,16 @@ void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r, bool extreme
     // Engine order: GPU, board, memory, power supply = our GPU, PCB, memory, VRM.
     float cur[kSlotCount] = {}, lo[kSlotCount] = {}, hi[kSlotCount] = {};
     if (!e.getGpuTemperatures(d, &cur[0], &cur[1], &cur[2], &cur[3])) return;
+    // The record keeps what the getter gave; the log and the graphs take only
+    // what the driver answered in this pass.
+    const bool answered = e.getGpuTemperaturesAnswered(d);
     if (extremes) {
         e.getGpuMinTemperatures(d, &lo[0], &lo[1], &lo[2], &lo[3]);
         e.getGpuMaxTemperatures(d, &hi[0], &hi[1], &hi[2], &hi[3]);
     }
     for (int s = 0; s < kSlotCount; ++s) {
         if (cur[s] > 0.0f) {
+            if (answered) r.answered |= liveBit(static_cast<LiveField>(kFieldGpuTemperature + s));
             r.temperature[s].current = cur[s];
             if (extremes) {
                 r.temperature[s].min = lo[s];
@@ -90,6 +94,7 @@ void readTemperatures(MonitorEngine& e, int d, MonitorGpuRecord& r, bool extreme
 }
 
 void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
+    r.answered = 0;  // each value counts from this pass's reading
     readTemperatures(e, d, r, (query & kQueryTemperatureExtremes) != 0);
 
     for (int j = 0; (query & kQueryPerfStateTable) && j < r.perfStateCount; ++j) {
@@ -106,7 +111,8 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
             r.currentMemMHz = m;
             r.currentShaderMHz = s;
             r.currentVoltage = v;
-            r.clocksRead = true;
+            r.answered |= liveBit(kFieldPerfState) | liveBit(kFieldGpuClock) | liveBit(kFieldMemoryClock) |
+                          liveBit(kFieldShaderClock) | liveBit(kFieldVoltage);
         }
     } else if (r.vendorId == kVendorAmd && (query & kQueryAmdMaximumClocks)) {
         // AMD has no current-clock reading here: show the highest clocks over the states.
@@ -130,18 +136,19 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
     if (e.getFanSpeed(d, &percent, &rpm)) {
         r.fanPercent = percent;
         r.fanRpm = rpm;
+        r.answered |= liveBit(kFieldFanPercent) | liveBit(kFieldFanRpm);
     }
     float load = 0.0f, controller = 0.0f;
     if (e.getGpuLoad(d, &load, &controller)) {
         r.gpuLoadPercent = load;
         r.memoryControllerLoadPercent = controller;
-        r.loadRead = true;
+        r.answered |= liveBit(kFieldGpuLoad) | liveBit(kFieldMemoryControllerLoad);
     }
     int dedicated = 0, available = 0;
     float used = 0.0f;
     if (e.getMemoryUsage(d, &dedicated, &available, &used)) {
         r.memoryUsagePercent = used;
-        r.memoryUsageRead = true;
+        r.answered |= liveBit(kFieldMemoryUsage);
     }
 }
 
@@ -202,7 +209,7 @@ void RecordStore::publishLive(const std::vector<MonitorGpuRecord>& records, uint
     published_ = true;
     if (history_.size() != records.size()) {
         history_.assign(records.size(), GpuHistory());
-        historyCadence_.reset(1000, 250);
+        historyCadence_.reset(kHistoryPeriodMs, kHistorySlackMs);
     }
     if (historyCadence_.due(nowMs)) {
         for (size_t i = 0; i < records.size(); ++i) history_[i].push(nowMs, records[i], static_cast<int>(i));
@@ -333,7 +340,8 @@ void CollectorThread::waitPass(void* self) {
     auto* t = static_cast<CollectorThread*>(self);
     const unsigned interval = t->passIntervalMs_;
     uint64_t now = GetTickCount64();
-    t->nextPassMs_ = nextTickMs(t->nextPassMs_, now, interval);
+    t->nextPassMs_ = nextPassMs(t->nextPassMs_, now, interval,
+                                t->listener_ ? t->listener_->nextPassWantedMs() : kNoPassWanted);
     AcquireSRWLockExclusive(lockOf(t->wakeLock_));
     // Waits until the pass is due or a wake is asked for; a spurious return
     // waits again, a timeout is the pass's time (the tick count may lag the
@@ -357,8 +365,7 @@ void CollectorThread::wake() {
     WakeConditionVariable(conditionOf(wakeCondition_));
 }
 
-void CollectorThread::setPassInterval(unsigned intervalMs) {
-    passIntervalMs_ = intervalMs;
+void CollectorThread::scheduleChanged() {
     if (thread_) wake();
 }
 

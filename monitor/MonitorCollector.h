@@ -73,6 +73,9 @@ class PassListener {
 public:
     virtual ~PassListener() = default;
     virtual void onPass(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) = 0;
+    // When the listener wants the next pass (kNoPassWanted: it has no wish);
+    // the collector runs it then if that is before its own next pass.
+    virtual uint64_t nextPassWantedMs() const { return kNoPassWanted; }
 };
 
 struct CollectorHooks {
@@ -116,8 +119,9 @@ public:
     // alive until the process ends.
     bool stopAndWait(unsigned timeoutMs);
     bool running() const;
-    // Passes start every intervalMs from now on (the next one at once).
-    void setPassInterval(unsigned intervalMs);
+    // The listener's wanted pass time changed (a log started): the wait
+    // between passes is worked out again.
+    void scheduleChanged();
     // Runs a pass at once (the view changed what it shows) and, when a window
     // is given, posts it `message` after that pass is published.
     void requestPass(void* window, unsigned message);
@@ -131,7 +135,7 @@ private:
 
     MonitorEngine& engine_;
     RecordStore& store_;
-    std::atomic<unsigned> passIntervalMs_;
+    const unsigned passIntervalMs_;  // the regular pass period
     PassListener* listener_;
     uint64_t nextPassMs_ = 0;
     std::atomic<void*> notifyWindow_{nullptr};

@@ -32,6 +32,9 @@ public:
     virtual int getGpuSpCount(int gpu) = 0;
     virtual int getGpuTdpWatts(int gpu) = 0;
     virtual bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) = 0;
+    // Whether the driver answered the latest getGpuTemperatures (an AMD GPU's
+    // getter also succeeds with its last values when it did not).
+    virtual bool getGpuTemperaturesAnswered(int gpu) = 0;
     virtual bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC,
                                        float* powerSupplyC) = 0;
     virtual bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC,

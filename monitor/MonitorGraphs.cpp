@@ -16,6 +16,9 @@ constexpr int kBoxWidth = 216;
 constexpr int kBoxOffsetY = 14;    // below the title
 constexpr int kBoxHeight = 50;
 constexpr int kInset = 2;          // the 2-pixel line stays inside the border
+// Beside a graph whose newest sample lacks the value (the sensor did not
+// answer in that pass), instead of a current value.
+constexpr const char* kMissingValueText = "now n.a.";
 
 struct SensorLook {
     const char* title;
@@ -57,6 +60,7 @@ struct Series {
     int first = 0;        // index (0 = oldest held) of the first sample in the window
     uint64_t newest = 0;  // time of the newest sample: the right end of the axis
     bool any = false;
+    bool currentMissing = true;  // the newest sample lacks the value
     double current = 0.0, lo = 0.0, hi = 0.0;
 };
 
@@ -78,7 +82,8 @@ Series seriesOf(const GpuHistory& h, int sensor) {
         s.any = true;
     }
     const float last = h.value[sensor][h.slot(h.count - 1)];
-    s.current = std::isnan(last) ? 0.0 : last;
+    s.currentMissing = std::isnan(last);
+    s.current = s.currentMissing ? 0.0 : last;
     return s;
 }
 
@@ -128,8 +133,6 @@ int graph(Builder& b, int x, int y, const GpuHistory& h, int sensor) {
 
     const int innerLeft = left + kInset, innerRight = right - 1 - kInset;
     const int innerTop = top + kInset, innerBottom = bottom - 1 - kInset;
-    const uint64_t start = s.newest >= kHistoryWindowMs ? s.newest - kHistoryWindowMs : 0;
-    const double span = static_cast<double>(s.newest - start > 0 ? s.newest - start : 1);
     std::vector<DrawPoint> segment;
     for (int i = s.first; i < h.count; ++i) {
         const int k = h.slot(i);
@@ -139,7 +142,10 @@ int graph(Builder& b, int x, int y, const GpuHistory& h, int sensor) {
             segment.clear();
             continue;
         }
-        const double fx = static_cast<double>(h.timeMs[k] - start) / span;
+        // The axis ends at the newest sample and reaches five minutes back,
+        // also when the clock began less than five minutes ago.
+        const double age = static_cast<double>(s.newest - h.timeMs[k]);
+        const double fx = 1.0 - age / static_cast<double>(kHistoryWindowMs);
         const double fy = (std::min(std::max(static_cast<double>(v), lo), hi) - lo) / (hi - lo);
         DrawPoint p;
         p.x = innerLeft + static_cast<int>(std::lround(fx * (innerRight - innerLeft)));
@@ -150,7 +156,9 @@ int graph(Builder& b, int x, int y, const GpuHistory& h, int sensor) {
     if (!segment.empty()) b.polyline(std::move(segment), colours::kGraphLines[sensor]);
 
     const int vx = right + 6;
-    b.text(vx, top, "now " + number(look.valueFormat, s.current), colours::kOrdinary);
+    // A missing newest value says so, as the log leaves its field empty.
+    b.text(vx, top, s.currentMissing ? std::string(kMissingValueText) : "now " + number(look.valueFormat, s.current),
+           colours::kOrdinary);
     b.text(vx, top + 16, "min " + number(look.valueFormat, s.lo), colours::kDim);
     b.text(vx, top + 32, "max " + number(look.valueFormat, s.hi), colours::kDim);
     return kGraphStep;

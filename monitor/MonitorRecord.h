@@ -72,9 +72,11 @@ struct MonitorGpuRecord {
     float gpuLoadPercent = 0.0f, memoryUsagePercent = 0.0f, memoryControllerLoadPercent = 0.0f;
     MonitorApp apps[kMaxActiveApps];
     int32_t appCount = 0;  // never more than kMaxActiveApps
-    // Whether the live getters have answered at least once; a value that was
-    // never read stays out of the log and the history.
-    bool clocksRead = false, loadRead = false, memoryUsageRead = false;
+    // The live values the driver gave in the latest pass, one bit per
+    // LiveField (MonitorSamples.h). The text views show the last values a
+    // getter gave; the log and the history take only these, so a value that
+    // was never read or has stopped answering is missing there, not repeated.
+    uint32_t answered = 0;
 };
 
 // Board maker named by a PCI subsystem vendor ID; "Unknown" outside the table.

@@ -41,6 +41,12 @@ bool nonZero(float v, double* out) {
 }  // namespace
 
 bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* value) {
+    if (field == kFieldMainMemoryUsedMB) {  // the window's OpenGL counter, not a pass's reading
+        if (gpu != 0 || r.memUsedMB == 0) return false;
+        *value = r.memUsedMB;
+        return true;
+    }
+    if (field < 0 || field >= kLiveFieldCount || !(r.answered & liveBit(field))) return false;
     const bool nvidia = r.vendorId == kVendorNvidia;
     switch (field) {
     case kFieldGpuTemperature:
@@ -51,30 +57,26 @@ bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* valu
     // Current clocks come from NVIDIA's driver only; AMD's are the highest
     // performance level, a fixed fact rather than a reading.
     case kFieldPerfState:
-        if (!nvidia || !r.clocksRead) return false;
+        if (!nvidia) return false;
         *value = r.currentPerfState;
         return true;
-    case kFieldGpuClock: return nvidia && r.clocksRead && nonZero(r.currentGpuMHz, value);
-    case kFieldMemoryClock: return nvidia && r.clocksRead && nonZero(r.currentMemMHz, value);
-    case kFieldShaderClock: return nvidia && r.clocksRead && nonZero(r.currentShaderMHz, value);
-    case kFieldVoltage: return nvidia && r.clocksRead && nonZero(r.currentVoltage, value);
+    case kFieldGpuClock: return nvidia && nonZero(r.currentGpuMHz, value);
+    case kFieldMemoryClock: return nvidia && nonZero(r.currentMemMHz, value);
+    case kFieldShaderClock: return nvidia && nonZero(r.currentShaderMHz, value);
+    case kFieldVoltage: return nvidia && nonZero(r.currentVoltage, value);
     case kFieldFanPercent: return positive(r.fanPercent, value);
     case kFieldFanRpm: return positive(r.fanRpm, value);
     case kFieldGpuLoad:
-        if (!nvidia || !r.loadRead) return false;
+        if (!nvidia) return false;
         *value = r.gpuLoadPercent;
         return true;
     case kFieldMemoryUsage:
-        if (!nvidia || !r.memoryUsageRead) return false;
+        if (!nvidia) return false;
         *value = r.memoryUsagePercent;
         return true;
     case kFieldMemoryControllerLoad:
-        if (!nvidia || !r.loadRead) return false;
+        if (!nvidia) return false;
         *value = r.memoryControllerLoadPercent;
-        return true;
-    case kFieldMainMemoryUsedMB:
-        if (gpu != 0 || r.memUsedMB == 0) return false;
-        *value = r.memUsedMB;
         return true;
     default: return false;
     }
@@ -102,6 +104,28 @@ uint64_t nextTickMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs) {
     const uint64_t next = scheduledMs + periodMs;
     if (next + periodMs < nowMs || scheduledMs > nowMs + periodMs) return nowMs + periodMs;
     return next;
+}
+
+uint64_t nextPassMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs, uint64_t wantedMs) {
+    const uint64_t regular = nextTickMs(scheduledMs, nowMs, periodMs);
+    if (wantedMs >= regular) return regular;
+    return wantedMs > nowMs ? wantedMs : nowMs;
+}
+
+bool RowSchedule::due(uint64_t nowMs) {
+    if (!started_) {
+        started_ = true;
+        next_ = nowMs + interval_;
+        return true;
+    }
+    if (nowMs + kPassSlackMs < next_) {
+        // Between two points; a clock that went back starts a new grid.
+        if (next_ > nowMs + interval_) next_ = nowMs + interval_;
+        return false;
+    }
+    next_ += interval_;
+    if (next_ <= nowMs) next_ += ((nowMs - next_) / interval_ + 1) * interval_;  // skip the missed points
+    return true;
 }
 
 }  // namespace orvane

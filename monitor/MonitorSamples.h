@@ -30,6 +30,9 @@ enum LiveField : int {
     kLiveFieldCount,
 };
 
+static_assert(kLiveFieldCount <= 32, "one bit of MonitorGpuRecord::answered per field");
+constexpr uint32_t liveBit(LiveField field) { return 1u << field; }
+
 struct LiveFieldInfo {
     const char* column;  // the log's column title
     const char* format;  // printf format of one value (C locale), as the view prints it
@@ -37,9 +40,10 @@ struct LiveFieldInfo {
 const LiveFieldInfo& liveFieldInfo(LiveField field);
 
 // The value of a field in record r (GPU index gpu, 0-based), false when the
-// GPU does not have it: a temperature slot that reads 0, a clock the driver
-// gave as 0, NVIDIA-only values of other vendors, values never read, the
-// main adapter's memory counter outside record 0 or at 0.
+// GPU does not have it: a value the latest pass did not read (never read, or
+// the sensor stopped answering), a temperature slot that reads 0, a clock the
+// driver gave as 0, NVIDIA-only values of other vendors, the main adapter's
+// memory counter outside record 0 or at 0.
 bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* value);
 
 // ------------------------------------------------------------------ history
@@ -54,8 +58,12 @@ enum HistorySensor : int {
 };
 LiveField historyField(HistorySensor sensor);
 
-constexpr int kHistoryCapacity = 300;          // five minutes at one sample a second
 constexpr uint64_t kHistoryWindowMs = 300000;  // what the graphs show
+constexpr unsigned kHistoryPeriodMs = 1000;     // one sample a second
+constexpr unsigned kHistorySlackMs = 125;       // a pass this much early still makes the sample
+// Samples are never closer than the period less the slack (a log at 875 ms
+// gives one each pass): the ring holds five minutes even then.
+constexpr int kHistoryCapacity = static_cast<int>(kHistoryWindowMs / (kHistoryPeriodMs - kHistorySlackMs)) + 2;
 
 // One GPU's last samples: one ring per sensor, written at one shared index,
 // allocated once. A missing value is stored as NaN.
@@ -70,9 +78,6 @@ struct GpuHistory {
     int slot(int i) const { return (next - count + i + kHistoryCapacity) % kHistoryCapacity; }
 };
 
-// Decides which passes make a sample: the first one, then each pass at
-// least intervalMs after the last sample, less a tolerance of half a pass
-// (passes are scheduled, so a pass a few milliseconds early still counts).
 // The time of the next tick of a fixed period after the one scheduled at
 // scheduledMs: ticks keep their schedule (a tick handled late shortens the
 // wait to the next, one woken a little early keeps it too); one that fell a
@@ -80,11 +85,27 @@ struct GpuHistory {
 // nowMs.
 uint64_t nextTickMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs);
 
+// No pass wanted by a listener.
+constexpr uint64_t kNoPassWanted = ~0ull;
+
+// When the collector's next pass starts, after the pass scheduled at
+// scheduledMs ran at nowMs: a pass every periodMs (as nextTickMs), and one
+// at wantedMs when a listener (the sensor log) wants a pass earlier than
+// that; a wanted time already past means at once.
+uint64_t nextPassMs(uint64_t scheduledMs, uint64_t nowMs, unsigned periodMs, uint64_t wantedMs);
+
+// A pass woken this much before its time (the tick count may lag the wait's
+// clock) still counts as that time's pass.
+constexpr unsigned kPassSlackMs = 30;
+
+// The history's sampling: the first pass, then each pass at least intervalMs
+// after the last sample, less a tolerance of `slackMs` (passes are scheduled,
+// so a pass a little early still counts).
 class Cadence {
 public:
-    void reset(unsigned intervalMs, unsigned passIntervalMs) {
+    void reset(unsigned intervalMs, unsigned slackMs) {
         interval_ = intervalMs;
-        tolerance_ = passIntervalMs / 2;
+        tolerance_ = slackMs;
         started_ = false;
     }
     bool due(uint64_t nowMs) {
@@ -95,8 +116,29 @@ public:
     }
 
 private:
-    unsigned interval_ = 1000, tolerance_ = 500;
+    unsigned interval_ = kHistoryPeriodMs, tolerance_ = kHistorySlackMs;
     uint64_t last_ = 0;
+    bool started_ = false;
+};
+
+// The sensor log's rows: the first at the first pass, then one on each point
+// of a fixed grid of intervalMs from it. The collector runs a pass at each
+// point (nextDueMs), so every row keeps the interval; a pass between two
+// points (the view changed) makes no row, and points that a stalled
+// collector missed are skipped, never made up in a burst.
+class RowSchedule {
+public:
+    void reset(unsigned intervalMs) {
+        interval_ = intervalMs ? intervalMs : 1;
+        started_ = false;
+    }
+    bool due(uint64_t nowMs);
+    // When the next row is due: 0 (at once) before the first row.
+    uint64_t nextDueMs() const { return started_ ? next_ : 0; }
+
+private:
+    unsigned interval_ = 1000;
+    uint64_t next_ = 0;
     bool started_ = false;
 };
 

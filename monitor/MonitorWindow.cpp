@@ -561,8 +561,6 @@ struct NestedLoop {
 
 // ------------------------------------------------------------------ sensor log
 
-unsigned passIntervalFor(unsigned logIntervalMs) { return std::min(logIntervalMs, kClassicPassMs); }
-
 void updateLogMenu() {
     HMENU menu = GetMenu(g.window);
     if (!menu) return;
@@ -601,10 +599,9 @@ std::wstring askLogPath(const std::wstring& suggestion) {
 void startLog(std::wstring path) {
     bool overwrite = false;
     while (!path.empty()) {
-        const unsigned pass = passIntervalFor(g.options.logIntervalMs);
-        const SensorLog::OpenResult r = g.log->start(path, g.options.logIntervalMs, pass, overwrite);
+        const SensorLog::OpenResult r = g.log->start(path, g.options.logIntervalMs, overwrite);
         if (r.status == SensorLog::OpenStatus::kOk) {
-            if (g.collector) g.collector->setPassInterval(pass);
+            if (g.collector) g.collector->scheduleChanged();  // the first row at once
             break;
         }
         if (r.status == SensorLog::OpenStatus::kFailed) {
@@ -633,7 +630,6 @@ void startLog(std::wstring path) {
 
 void stopLog() {
     g.log->stop();
-    if (g.collector) g.collector->setPassInterval(kClassicPassMs);
     updateLogMenu();
     updateTitle();
 }

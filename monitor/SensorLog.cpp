@@ -82,8 +82,7 @@ LogTime localNow() {
 
 SensorLog::~SensorLog() { stop(); }
 
-SensorLog::OpenResult SensorLog::start(const std::wstring& path, unsigned intervalMs, unsigned passIntervalMs,
-                                       bool overwrite) {
+SensorLog::OpenResult SensorLog::start(const std::wstring& path, unsigned intervalMs, bool overwrite) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
     OpenResult result;
@@ -125,7 +124,7 @@ SensorLog::OpenResult SensorLog::start(const std::wstring& path, unsigned interv
     }
     file_ = file;
     path_ = path;
-    cadence_.reset(intervalMs, passIntervalMs);
+    rows_.reset(intervalMs);
     started_ = false;
     names_.clear();
     result.status = OpenStatus::kOk;
@@ -168,7 +167,7 @@ unsigned long SensorLog::takeFailure(std::wstring* path) {
 
 void SensorLog::onPass(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!file_ || !cadence_.due(nowMs)) return;
+    if (!file_ || !rows_.due(nowMs)) return;
     if (!started_) {
         startMs_ = nowMs;
         started_ = true;
@@ -186,6 +185,11 @@ void SensorLog::onPass(const std::vector<MonitorGpuRecord>& records, uint64_t no
     failedPath_ = path_;
     closeLocked();
     if (failureWindow_) PostMessageW(static_cast<HWND>(failureWindow_), failureMessage_, 0, 0);
+}
+
+uint64_t SensorLog::nextPassWantedMs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return file_ ? rows_.nextDueMs() : kNoPassWanted;
 }
 
 std::wstring systemErrorText(unsigned long error) {

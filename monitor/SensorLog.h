@@ -29,9 +29,9 @@ public:
 
     // Starts logging into path: a new or empty file gets the header; a file
     // with our header is appended to; any other file gives kOtherContent
-    // (nothing is changed) unless overwrite is set. passIntervalMs is the
-    // collector's period, intervalMs the log's.
-    OpenResult start(const std::wstring& path, unsigned intervalMs, unsigned passIntervalMs, bool overwrite);
+    // (nothing is changed) unless overwrite is set. A row is written every
+    // intervalMs, the first at the first pass.
+    OpenResult start(const std::wstring& path, unsigned intervalMs, bool overwrite);
     void stop();
     bool active() const;
     std::wstring path() const;
@@ -42,6 +42,8 @@ public:
     unsigned long takeFailure(std::wstring* path);
 
     void onPass(const std::vector<MonitorGpuRecord>& records, uint64_t nowMs) override;
+    // The time of the next row while logging.
+    uint64_t nextPassWantedMs() const override;
 
 private:
     void closeLocked();
@@ -49,7 +51,7 @@ private:
     mutable std::mutex mutex_;
     void* file_ = nullptr;  // HANDLE
     std::wstring path_;
-    Cadence cadence_;
+    RowSchedule rows_;
     uint64_t startMs_ = 0;
     bool started_ = false;  // the first sample fixes startMs_
     std::vector<std::string> names_;  // UTF-8, converted once

@@ -94,6 +94,9 @@ public:
     // is named, or on the first question for a record named otherwise).
     mutable GpuDbInfo db;
     mutable bool dbLooked = false;
+    // Whether the driver answered the latest temperature read (AMD's getter
+    // reports the values it has also when it did not).
+    bool temperaturesAnswered = false;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;

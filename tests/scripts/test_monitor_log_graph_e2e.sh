@@ -7,6 +7,8 @@
 #   per GPU per second, with values inside the ranges the profile moves them in;
 # - one NVIDIA card and an AMD card in the graph view; a file holding
 #   something else is not touched unless the user says so;
+# - a log every 1.5 s: its rows keep that interval also while the view is
+#   changed;
 # - Wine's own adapter (no sensors): "No sensor data." and no boxes; a log
 #   path that cannot be opened gives a message box and the monitor runs on;
 #   Tools > "Start logging..." through the save dialog, then "Stop logging".
@@ -166,6 +168,33 @@ wait-exit expect=0
 "
 cmp -s "$work/other.csv" "$work/other.orig" || fail "nv: the other file was changed"
 graphs "$work/nv-graph.bmp" 1 5 1
+
+# ---------------------------------------------------------------- a log interval that is not whole seconds; view changes while logging
+run_monitor interval nv-gtx480 "/log=$winwork\\interval.csv /log_interval=1500" "
+wait-window as=main title-contains=\"logging to interval.csv\" timeout=10000
+sleep ms=3700
+command id=32790
+sleep ms=2600
+command id=32771
+sleep ms=3300
+command id=105
+wait-exit expect=0
+"
+# Every row on the 1.5 s grid of the first (a late pass moves its own row
+# only); the view changes at about 3.7 s and 6.3 s write no rows of their own.
+python3 - "$work/interval.csv" <<'PY'
+import csv, sys
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as f:
+    rows = list(csv.reader(f))
+header, rows = rows[0], rows[1:]
+seconds = [float(r[header.index("Seconds")]) for r in rows]
+assert len(seconds) >= 5, seconds
+for s in seconds:
+    k = round(s / 1.5)
+    assert abs(s - 1.5 * k) <= 0.375, ("a row off the 1.5 s grid", s, seconds)
+assert all(b > a + 0.75 for a, b in zip(seconds, seconds[1:])), ("two rows closer than the interval", seconds)
+print("interval ok:", seconds)
+PY
 
 # ---------------------------------------------------------------- an AMD card (two GPUs)
 run_monitor amd amd-hd5870-two-outputs "/graph_view" "

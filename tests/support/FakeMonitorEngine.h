@@ -36,6 +36,7 @@ struct FakeGpu {
     // engine order: GPU, board, memory, power supply
     float temp[4] = {62.0f, 0, 0, 0}, tempMin[4] = {50.0f, 0, 0, 0}, tempMax[4] = {70.0f, 0, 0, 0};
     bool temperaturesOk = true;
+    bool temperaturesAnswered = true;  // false: the getter succeeds with the values, as AMD's does when ADL fails
     bool overridePerfStateCount = false;  // else the count is the size of perfStates
     int perfStateCountAnswer = 0;
     std::vector<FakePerfState> perfStates{{0, 701, 1848, 1401, 0.962f}, {8, 405, 324, 810, 0.875f},
@@ -123,6 +124,7 @@ public:
         if (temperatureDelayMs) Sleep(temperatureDelayMs);
         return ok(i) && gpus[i].temperaturesOk && put(gpus[i].temp, g, b, m, p);
     }
+    bool getGpuTemperaturesAnswered(int i) override { return ok(i) && gpus[i].temperaturesAnswered; }
     bool getGpuMinTemperatures(int i, float* g, float* b, float* m, float* p) override {
         return ok(i) && put(gpus[i].tempMin, g, b, m, p);
     }

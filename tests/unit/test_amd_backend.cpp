@@ -162,6 +162,19 @@ TEST_F(AmdEngine, LiveSensorsOfAnAmdGpu) {
     EXPECT_GE(gpuC, 59.0f);
     EXPECT_LE(gpuC, 65.0f);
     EXPECT_EQ(boardC, 0.0f);
+    EXPECT_TRUE(engine->getGpuTemperaturesAnswered(0));
+    // ADL stops answering for this adapter: the getter still gives the last
+    // value, and says that the driver did not answer.
+    const int adapterIndex = engine->gpu(0)->adlAdapterIndex;
+    engine->gpu(0)->adlAdapterIndex = 99;
+    float again = 0;
+    EXPECT_TRUE(engine->getGpuTemperatures(0, &again, nullptr, nullptr, nullptr));
+    EXPECT_EQ(again, gpuC);
+    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(0));
+    engine->gpu(0)->adlAdapterIndex = adapterIndex;
+    ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, &boardC, &memC, &psuC));
+    EXPECT_TRUE(engine->getGpuTemperaturesAnswered(0));
+    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(7)) << "no such GPU";
     float percent = 0, rpm = 0;
     ASSERT_TRUE(engine->getFanSpeed(0, &percent, &rpm));
     EXPECT_GE(percent, 32.0f);
@@ -254,6 +267,7 @@ TEST_F(AmdEngine, MissingEntryPointsRemoveOnlyTheirValues) {
     float gpuC = -1;
     EXPECT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
     EXPECT_EQ(gpuC, 0.0f);
+    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(0));
     float percent = 0, rpm = 0;
     EXPECT_FALSE(engine->getFanSpeed(0, &percent, &rpm));
     EXPECT_EQ(engine->getPerfStateCount(0), 0);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "FakeMonitorEngine.h"
 #include "MonitorCollector.h"
+#include "MonitorSamples.h"
 
 using namespace orvane;
 using testing_support::FakeGpu;
@@ -206,6 +208,62 @@ TEST(MonitorCollectorLive, FailingGettersKeepThePreviousValues) {
     EXPECT_EQ(r[0].currentGpuMHz, 701.0f);
     EXPECT_EQ(r[0].perfStates[0].gpuMHz, 701.0f);
     EXPECT_EQ(r[0].perfStates[2].stateId, 12);
+}
+
+// A sensor that stops answering keeps its last value in the record (the text
+// views show it, as they always did), but from that pass on it is missing for
+// the log and the graphs; when it answers again it is back.
+TEST(MonitorCollectorLive, AValueThatStopsAnsweringIsMissingFromThatPassOn) {
+    const struct {
+        const char* what;
+        void (*silence)(FakeGpu&);
+        std::vector<LiveField> missing;
+    } kCases[] = {
+        {"temperatures", [](FakeGpu& g) { g.temperaturesOk = false; }, {kFieldGpuTemperature, kFieldPcbTemperature}},
+        {"one slot reads 0", [](FakeGpu& g) { g.temp[1] = 0; }, {kFieldPcbTemperature}},
+        // AMD's getter succeeds with its last values when ADL does not answer
+        {"temperatures not answered", [](FakeGpu& g) { g.temperaturesAnswered = false; },
+         {kFieldGpuTemperature, kFieldPcbTemperature}},
+        {"clocks", [](FakeGpu& g) { g.clocksOk = false; },
+         {kFieldPerfState, kFieldGpuClock, kFieldMemoryClock, kFieldShaderClock, kFieldVoltage}},
+        {"fan", [](FakeGpu& g) { g.fanOk = false; }, {kFieldFanPercent, kFieldFanRpm}},
+        {"load", [](FakeGpu& g) { g.loadOk = false; }, {kFieldGpuLoad, kFieldMemoryControllerLoad}},
+        {"memory usage", [](FakeGpu& g) { g.memoryUsageOk = false; }, {kFieldMemoryUsage}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        FakeMonitorEngine e;
+        e.gpus.push_back(FakeGpu());
+        e.gpus[0].temp[1] = 55;
+        std::vector<MonitorGpuRecord> r = staticPass(e);
+        collectLive(e, r);
+        double v = 0.0;
+        for (int f = 0; f < kFieldMainMemoryUsedMB; ++f) {
+            if (f == kFieldMemoryTemperature || f == kFieldVrmTemperature) continue;
+            EXPECT_TRUE(liveValue(r[0], 0, static_cast<LiveField>(f), &v)) << liveFieldInfo(LiveField(f)).column;
+        }
+        const MonitorGpuRecord before = r[0];
+
+        c.silence(e.gpus[0]);
+        collectLive(e, r);
+        for (int f = 0; f < kFieldMainMemoryUsedMB; ++f) {
+            if (f == kFieldMemoryTemperature || f == kFieldVrmTemperature) continue;
+            const bool missing = std::find(c.missing.begin(), c.missing.end(), f) != c.missing.end();
+            EXPECT_EQ(liveValue(r[0], 0, static_cast<LiveField>(f), &v), !missing)
+                << liveFieldInfo(LiveField(f)).column;
+        }
+        // The text views' values stay as they were.
+        EXPECT_EQ(r[0].temperature[kSlotPcb].current, before.temperature[kSlotPcb].current);
+        EXPECT_EQ(r[0].currentGpuMHz, before.currentGpuMHz);
+        EXPECT_EQ(r[0].fanRpm, before.fanRpm);
+        EXPECT_EQ(r[0].gpuLoadPercent, before.gpuLoadPercent);
+        EXPECT_EQ(r[0].memoryUsagePercent, before.memoryUsagePercent);
+
+        e.gpus[0] = FakeGpu();
+        e.gpus[0].temp[1] = 55;
+        collectLive(e, r);
+        for (LiveField f : c.missing) EXPECT_TRUE(liveValue(r[0], 0, f, &v)) << "answers again";
+    }
 }
 
 TEST(MonitorCollectorLive, AmdCurrentClocksAreTheMaximaOverItsStates) {

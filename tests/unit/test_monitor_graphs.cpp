@@ -72,7 +72,7 @@ TEST(MonitorHistory, RingKeepsTheNewestFiveMinutes) {
     EXPECT_EQ(h->value[kHistoryTemperature][h->slot(0)], 10.0f);
     EXPECT_EQ(h->value[kHistoryTemperature][h->slot(h->count - 1)], kHistoryCapacity + 9.0f);
     EXPECT_EQ(h->value[kHistoryCoreClock][h->slot(0)], 701.0f);
-    EXPECT_EQ(kHistoryCapacity * 1000ull, kHistoryWindowMs);
+    EXPECT_GE(kHistoryCapacity * 1000ull, kHistoryWindowMs) << "one sample a second: five minutes fit";
 
     // AMD: no load, clocks or memory use: gaps, not zeros.
     e.gpus.push_back(testing_support::amdGpu());
@@ -165,6 +165,107 @@ TEST(MonitorGraphView, OlderSamplesThanTheWindowAndGapsAreLeftOut) {
     delete h;
 }
 
+// The boxes (border colour) and the temperature line of a graph view.
+struct TemperatureGraph {
+    const DrawItem* box = nullptr;
+    const DrawItem* line = nullptr;
+};
+TemperatureGraph temperatureGraph(const DrawList& list) {
+    TemperatureGraph g;
+    for (const DrawItem* i : itemsOf(list, DrawItem::kRect))
+        if (!g.box && i->colour == colours::kGraphBorder) g.box = i;
+    for (const DrawItem* i : itemsOf(list, DrawItem::kPolyline))
+        if (!g.line && i->colour == colours::kGraphLines[kHistoryTemperature]) g.line = i;
+    return g;
+}
+
+// Shortly after Windows starts the tick count is small: the axis still
+// reaches five minutes back from the newest sample, so 20 s of samples take
+// the right 20/300 of the box, as they do an hour later.
+TEST(MonitorGraphView, TimeAxisEndsAtTheNewestSampleAlsoJustAfterBoot) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    MonitorGpuRecord r = liveRecord(e, 0);
+    for (uint64_t boot : {0ull, 3600000ull, 86400000ull * 30}) {
+        SCOPED_TRACE(boot);
+        GpuHistory* h = new GpuHistory();
+        for (int t = 0; t <= 20; ++t) {
+            r.temperature[kSlotGpu].current = static_cast<float>(ramp(t));
+            h->push(boot + 1000 + static_cast<uint64_t>(t) * 1000, r, 0);
+        }
+        const DrawList list = buildGraphView(ViewState(), 1, &r, h, 1);
+        const TemperatureGraph g = temperatureGraph(list);
+        ASSERT_TRUE(g.box && g.line);
+        const int width = g.box->right - g.box->x;
+        const DrawPoint first = g.line->points.front(), last = g.line->points.back();
+        EXPECT_GE(last.x, g.box->right - 4) << "the newest sample is at 'now'";
+        const double expected = width * 20.0 / 300.0;
+        EXPECT_NEAR(last.x - first.x, expected, 3.0) << "20 s of a five-minute axis";
+        delete h;
+    }
+}
+
+// Whatever the log interval (the pace of the passes), the history holds the
+// last five minutes and the line starts at the box's left end.
+TEST(MonitorGraphView, HistoryHoldsFiveMinutesWhateverThePassInterval) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    for (unsigned pass : {250u, 500u, 875u, 900u, 950u, 999u, 1000u}) {
+        SCOPED_TRACE(pass);
+        RecordStore store;
+        std::vector<MonitorGpuRecord> records(1);
+        collectStatic(e, records);
+        const uint64_t t0 = 50000;
+        for (uint64_t t = 0; t <= 400000; t += pass) {
+            e.gpus[0].temp[0] = static_cast<float>(wave(static_cast<int>(t / 1000)));
+            collectLive(e, records);
+            store.publishLive(records, t0 + t + (t / pass) % 3);  // a few ms late now and then
+        }
+        std::vector<GpuHistory> copy;
+        uint64_t generation = ~0ull;
+        ASSERT_TRUE(store.historySnapshot(copy, generation));
+        const GpuHistory& h = copy[0];
+        const uint64_t newest = h.timeMs[h.slot(h.count - 1)], oldest = h.timeMs[h.slot(0)];
+        EXPECT_GE(newest - oldest, 300000u) << h.count << " samples";
+
+        const DrawList list = buildGraphView(ViewState(), 1, records.data(), copy.data(), 1);
+        const TemperatureGraph g = temperatureGraph(list);
+        ASSERT_TRUE(g.box && g.line);
+        EXPECT_LE(g.line->points.front().x, g.box->x + 4) << "the line starts five minutes back";
+    }
+}
+
+// A newest sample without the value (the sensor did not answer in that
+// pass) says so beside the graph, with the window's real minimum and maximum.
+TEST(MonitorGraphView, MissingNewestValueIsNotShownAsZero) {
+    FakeMonitorEngine e;
+    e.gpus.push_back(FakeGpu());
+    std::vector<MonitorGpuRecord> records(1);
+    collectStatic(e, records);
+    GpuHistory* h = new GpuHistory();
+    for (int t = 0; t < 12; ++t) {
+        e.gpus[0].temp[0] = static_cast<float>(60 + t);
+        e.gpus[0].temperaturesOk = t < 10;  // stops answering after 10 s
+        e.gpus[0].loadOk = t != 11;         // misses only the newest pass
+        e.gpus[0].load = static_cast<float>(20 + t);
+        collectLive(e, records);
+        h->push(100000 + static_cast<uint64_t>(t) * 1000, records[0], 0);
+    }
+    const DrawList list = buildGraphView(ViewState(), 1, records.data(), h, 1);
+    EXPECT_FALSE(hasText(list, "now 0.0"));
+    EXPECT_FALSE(hasText(list, "now 69.0")) << "the last reading is not repeated";
+    EXPECT_FALSE(hasText(list, "now 30.0"));
+    int missing = 0;
+    for (const DrawItem& i : list) missing += i.kind == DrawItem::kText && i.text == "now n.a.";
+    EXPECT_EQ(missing, 2) << "temperature and GPU usage";
+    EXPECT_TRUE(hasText(list, "min 60.0"));
+    EXPECT_TRUE(hasText(list, "max 69.0"));
+    EXPECT_TRUE(hasText(list, "min 20.0"));
+    EXPECT_TRUE(hasText(list, "max 30.0"));
+    EXPECT_TRUE(hasText(list, "now 701")) << "the clocks still answer";
+    delete h;
+}
+
 TEST(MonitorGraphView, NoSensorDataInsteadOfEmptyBoxes) {
     // Wine's own adapter: the engine finds no GPU with sensors.
     DrawList list = buildGraphView(ViewState(), 0, nullptr, nullptr, 0);
@@ -232,6 +333,42 @@ TEST(MonitorSampling, TicksKeepTheirScheduleUnlessAWholePeriodBehind) {
     for (const auto& c : kCases) EXPECT_EQ(nextTickMs(c.scheduled, c.now, 1000), c.expected) << c.now;
 }
 
+TEST(MonitorSampling, LogRowsStandOnTheGridOfTheirInterval) {
+    RowSchedule rows;
+    rows.reset(1500);
+    EXPECT_EQ(rows.nextDueMs(), 0u) << "before the first row: at once";
+    const struct {
+        uint64_t now;
+        bool due;
+        uint64_t next;
+    } kSteps[] = {
+        {10000, true, 11500},   // the first row
+        {11000, false, 11500},  // the window's pass between two rows
+        {11480, true, 13000},   // woken a little early: still this point's row
+        {13010, true, 14500},   // late: the next keeps the grid
+        {14400, false, 14500},  // too early for the point
+        {18700, true, 19000},   // a stalled collector: missed points skipped, no burst
+        {18750, false, 19000},
+        {5000, false, 6500},  // the clock went back: a new grid from now
+        {6500, true, 8000},
+    };
+    for (const auto& s : kSteps) {
+        EXPECT_EQ(rows.due(s.now), s.due) << s.now;
+        EXPECT_EQ(rows.nextDueMs(), s.next) << s.now;
+    }
+
+    const struct {
+        uint64_t wanted, expected;
+    } kPasses[] = {
+        {kNoPassWanted, 11000},  // no log: once a second
+        {10500, 10500},          // a row before the next second
+        {11500, 11000},          // the second comes first
+        {11000, 11000},
+        {0, 10010},  // a log just started: at once
+    };
+    for (const auto& c : kPasses) EXPECT_EQ(nextPassMs(10000, 10010, 1000, c.wanted), c.expected) << c.wanted;
+}
+
 TEST(MonitorSampling, CadenceAndHistoryOneSampleASecond) {
     const struct {
         unsigned interval, pass;
@@ -240,11 +377,11 @@ TEST(MonitorSampling, CadenceAndHistoryOneSampleASecond) {
         {1000, 1000, 10, 10}, {2000, 1000, 10, 5}, {1000, 250, 40, 10}, {250, 250, 8, 8}, {5000, 1000, 10, 2},
     };
     for (const auto& c : kCases) {
-        Cadence cadence;
-        cadence.reset(c.interval, c.pass);
+        RowSchedule rows;
+        rows.reset(c.interval);
         int due = 0;
         // Passes drift by a few milliseconds either way.
-        for (int i = 0; i < c.passes; ++i) due += cadence.due(5000 + i * c.pass + ((i * 37) % 21) - 10);
+        for (int i = 0; i < c.passes; ++i) due += rows.due(5000 + i * c.pass + ((i * 37) % 21) - 10);
         EXPECT_EQ(due, c.expected) << c.interval << "/" << c.pass;
     }
 
@@ -301,7 +438,9 @@ TEST(MonitorSampling, CollectorAsksOnlyForWhatTheViewShows) {
         // What the log and the graphs need is read in every view.
         EXPECT_EQ(r[0].temperature[kSlotGpu].current, 62.0f);
         EXPECT_EQ(r[0].currentGpuMHz, 701.0f);
-        EXPECT_TRUE(r[0].loadRead && r[0].memoryUsageRead && r[0].clocksRead);
+        double v = 0.0;
+        for (LiveField f : {kFieldGpuLoad, kFieldMemoryUsage, kFieldGpuClock, kFieldFanRpm})
+            EXPECT_TRUE(liveValue(r[0], 0, f, &v)) << f;
         EXPECT_EQ(r[0].fanRpm, 1500.0f);
     }
 }

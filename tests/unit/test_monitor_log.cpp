@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -278,14 +279,14 @@ protected:
 
 TEST_F(SensorLogFile, NewFileThenAppendedOnlyUnderTheSameHeader) {
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_TRUE(log.active());
     // Every sample is in the file as soon as onPass returns (flushed, whole rows).
     EXPECT_EQ(passes(log, 3, 5000, 1000), 6u);
     log.stop();
     EXPECT_FALSE(log.active());
 
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 2, 9000, 1000), 10u);
     log.stop();
     const std::string text = contents();
@@ -300,7 +301,7 @@ TEST_F(SensorLogFile, NewFileThenAppendedOnlyUnderTheSameHeader) {
 TEST_F(SensorLogFile, HalfRowLeftByAnInterruptedWriteIsCutBeforeAppending) {
     write(std::string("\xEF\xBB\xBF") + logHeader() + "2011-03-30T21:06:57.125+01:00,0.000,1,A,1\r\n2011-03-3");
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 1, 0, 1000), 3u);
     const std::string text = contents();
     const size_t whole = text.find("2011-03-30T21");
@@ -312,22 +313,187 @@ TEST_F(SensorLogFile, OtherContentIsLeftAloneUnlessOverwritten) {
     const std::string other = "quarterly figures\r\n1,2,3\r\n";
     write(other);
     SensorLog log;
-    EXPECT_EQ(log.start(path_, 1000, 1000, false).status, SensorLog::OpenStatus::kOtherContent);
+    EXPECT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOtherContent);
     EXPECT_FALSE(log.active());
     EXPECT_EQ(contents(), other);
-    ASSERT_EQ(log.start(path_, 1000, 1000, true).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 1000, true).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 1, 0, 1000), 2u);
     EXPECT_EQ(contents().find("quarterly"), std::string::npos);
 }
 
 TEST_F(SensorLogFile, IntervalsLongerAndShorterThanAPass) {
     SensorLog log;
-    ASSERT_EQ(log.start(path_, 2000, 1000, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 2000, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 6, 0, 1000), 2u * 3);  // every other pass
     log.stop();
     DeleteFileW(path_.c_str());
-    ASSERT_EQ(log.start(path_, 250, 250, false).status, SensorLog::OpenStatus::kOk);
+    ASSERT_EQ(log.start(path_, 250, false).status, SensorLog::OpenStatus::kOk);
     EXPECT_EQ(passes(log, 8, 0, 250), 2u * 8);  // the collector runs at the log's pace
+}
+
+// The collector's passes under a fake clock, scheduled as its thread does:
+// each pass comes a little late or early (a pattern of -5..+35 ms), and a
+// view change at one of `requests` runs a pass at once. Returns the log's
+// rows as the Seconds of each sample (GPU 1's row).
+struct LoggedRun {
+    std::vector<double> rowSeconds;
+    std::vector<uint64_t> passes;
+};
+
+LoggedRun runLog(SensorLog& log, const std::vector<MonitorGpuRecord>& records, uint64_t t0, uint64_t durationMs,
+                 std::vector<uint64_t> requests, const std::wstring& path) {
+    LoggedRun run;
+    uint64_t scheduled = t0, now = t0;
+    // A little beyond the duration: a row due at its very end is still in.
+    for (int i = 0; now < t0 + durationMs + 100; ++i) {
+        log.onPass(records, now);
+        run.passes.push_back(now);
+        const uint64_t next = nextPassMs(scheduled, now, 1000, log.nextPassWantedMs());
+        const int lateness = (i * 37) % 41 - 5;
+        if (!requests.empty() && requests.front() < next + lateness) {
+            // woken for the view: a pass at once, and the wait starts again from it
+            scheduled = now = std::max(requests.front(), now);
+            requests.erase(requests.begin());
+            continue;
+        }
+        scheduled = next;
+        now = next + lateness;
+    }
+    std::string text;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE);
+    char buffer[4096];
+    DWORD got = 0;
+    while (f != INVALID_HANDLE_VALUE && ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got)
+        text.append(buffer, got);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    const auto rows = readCsv(text.size() >= 3 ? text.substr(3) : text);
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r][2] == "1") run.rowSeconds.push_back(std::stod(rows[r][1]));
+    return run;
+}
+
+// Every interval from 250 ms up gives its rows at that interval, also those
+// above a second that are not whole seconds; the window's values still come
+// once a second at least.
+TEST_F(SensorLogFile, RowsComeAtTheLogIntervalWhateverItIs) {
+    for (unsigned interval : {250u, 500u, 900u, 1000u, 1200u, 1500u, 2000u, 2500u, 3700u}) {
+        SCOPED_TRACE(interval);
+        DeleteFileW(path_.c_str());
+        SensorLog log;
+        ASSERT_EQ(log.start(path_, interval, false).status, SensorLog::OpenStatus::kOk);
+        const uint64_t duration = 30000;
+        const LoggedRun run = runLog(log, records_, 7000, duration, {}, path_);
+        log.stop();
+        EXPECT_EQ(run.rowSeconds.size(), duration / interval + 1);
+        for (size_t i = 1; i < run.rowSeconds.size(); ++i) {
+            const double gap = run.rowSeconds[i] - run.rowSeconds[i - 1];
+            EXPECT_NEAR(gap, interval / 1000.0, 0.045) << "row " << i;
+            // on the grid of the first row: no drift
+            EXPECT_NEAR(run.rowSeconds[i], i * (interval / 1000.0), 0.040) << "row " << i;
+        }
+        for (size_t i = 1; i < run.passes.size(); ++i)
+            EXPECT_LE(run.passes[i] - run.passes[i - 1], 1045u) << "a pass at least once a second";
+    }
+}
+
+// A change of the view runs a pass at once; it writes no row of its own and
+// the rows after it keep their times.
+TEST_F(SensorLogFile, AViewChangeBetweenRowsWritesNoEarlyRow) {
+    const struct {
+        unsigned interval;
+        std::vector<uint64_t> requests;  // ms after the first row
+    } kCases[] = {
+        {1000, {3600, 7300, 7900}},
+        {500, {1700, 4120}},
+        {2500, {1000, 2600, 9000}},
+        {1200, {600, 5000}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.interval);
+        DeleteFileW(path_.c_str());
+        SensorLog log;
+        ASSERT_EQ(log.start(path_, c.interval, false).status, SensorLog::OpenStatus::kOk);
+        std::vector<uint64_t> at;
+        for (uint64_t r : c.requests) at.push_back(20000 + r);
+        const LoggedRun run = runLog(log, records_, 20000, 12000, at, path_);
+        log.stop();
+        for (uint64_t r : at)
+            EXPECT_NE(std::find(run.passes.begin(), run.passes.end(), r), run.passes.end()) << "a pass at " << r;
+        EXPECT_EQ(run.rowSeconds.size(), 12000 / c.interval + 1);
+        for (size_t i = 0; i < run.rowSeconds.size(); ++i)
+            EXPECT_NEAR(run.rowSeconds[i], i * (c.interval / 1000.0), 0.040) << "row " << i;
+    }
+}
+
+// The collector with the log as its listener, on a fake clock: the first
+// GPU's sensors stop answering after three passes and answer again after
+// six. Their fields are empty from the first pass that did not read them,
+// never the last value repeated.
+struct SilentRun {
+    static uint64_t clock;
+    static uint64_t now() { return clock; }
+    FakeMonitorEngine* engine = nullptr;
+    std::atomic<bool>* stop = nullptr;
+    int passes = 0;
+    static void wait(void* self) {
+        auto* run = static_cast<SilentRun*>(self);
+        clock += 1000;
+        FakeGpu& g = run->engine->gpus[0];
+        ++run->passes;
+        const bool silent = run->passes >= 3 && run->passes < 6;
+        g.temperaturesOk = g.clocksOk = g.fanOk = g.loadOk = g.memoryUsageOk = !silent;
+        g.temp[0] = 60.0f + run->passes;  // a new value each pass while it answers
+        if (run->passes == 8) *run->stop = true;
+    }
+};
+uint64_t SilentRun::clock = 0;
+
+TEST_F(SensorLogFile, ASensorThatStopsAnsweringIsLoggedAsMissing) {
+    SensorLog log;
+    ASSERT_EQ(log.start(path_, 1000, false).status, SensorLog::OpenStatus::kOk);
+    RecordStore store;
+    std::atomic<bool> stop{false};
+    SilentRun run;
+    run.engine = &e_;
+    run.stop = &stop;
+    SilentRun::clock = 40000;
+    e_.gpus[0].temp[0] = 60.0f;
+    CollectorHooks hooks;
+    hooks.waitBetweenPasses = &SilentRun::wait;
+    hooks.context = &run;
+    hooks.clockMs = &SilentRun::now;
+    hooks.listener = &log;
+    runCollector(e_, store, stop, hooks);
+    log.stop();
+
+    const std::string text = contents();
+    const auto rows = readCsv(text.substr(3));
+    ASSERT_EQ(rows.size(), 1u + 2 * 8);
+    const std::vector<std::string>& header = rows[0];
+    const auto column = [&](const char* name) {
+        return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const char* kSilenced[] = {"GPU temperature (C)", "GPU clock (MHz)", "Performance state", "Fan (RPM)",
+                               "GPU usage (%)", "GPU memory usage (%)"};
+    for (int pass = 0; pass < 8; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<std::string>& nv = rows[1 + 2 * pass];
+        const std::vector<std::string>& amd = rows[2 + 2 * pass];
+        ASSERT_EQ(nv[2], "1");
+        const bool silent = pass >= 3 && pass < 6;
+        for (const char* name : kSilenced) {
+            ASSERT_LT(column(name), nv.size()) << name;
+            EXPECT_EQ(nv[column(name)].empty(), silent) << name << ": " << nv[column(name)];
+        }
+        if (!silent) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%.1f", 60.0 + pass);
+            EXPECT_EQ(nv[column("GPU temperature (C)")], expected);
+        }
+        EXPECT_FALSE(amd[column("GPU temperature (C)")].empty()) << "the other GPU answers throughout";
+    }
 }
 
 TEST_F(SensorLogFile, UnopenableFileTellsTheSystemsReason) {
@@ -335,7 +501,7 @@ TEST_F(SensorLogFile, UnopenableFileTellsTheSystemsReason) {
     GetTempPathW(MAX_PATH, dir);
     const std::wstring missing = std::wstring(dir) + L"no_such_folder_orvane\\log.csv";
     SensorLog log;
-    const SensorLog::OpenResult r = log.start(missing, 1000, 1000, false);
+    const SensorLog::OpenResult r = log.start(missing, 1000, false);
     EXPECT_EQ(r.status, SensorLog::OpenStatus::kFailed);
     EXPECT_EQ(r.error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(log.active());
