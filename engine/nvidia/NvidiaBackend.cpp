@@ -224,7 +224,8 @@ bool readNvidiaTemperatures(EngineCore& core, GpuRecord& gpu) {
         return false;
     }
     applyThermalSettings(s, gpu.temperatures);
-    setClassic(gpu.live.edgeTempC, thermalTargetTemperature(s, kThermalTargetGpu, &celsius), celsius);
+    const bool gpuSensor = thermalTargetTemperature(s, kThermalTargetGpu, &celsius);
+    setClassic(gpu.live.edgeTempC, gpuSensor, celsius);
     return true;
 }
 
@@ -363,7 +364,7 @@ bool readNvidiaLiveSensors(EngineCore& core, GpuRecord& gpu) {
     for (NvmlGpuLink& link : nvml.links) {
         if (link.nvapiHandle != gpu.nvGpuHandle) continue;
         readNvmlPass(nvml.api, link, gpu.live);
-        return true;
+        return link.device != nullptr;
     }
     // No NVML for this GPU: the classic values stand alone.
     NvmlGpuLink none;
