@@ -228,16 +228,16 @@ void newerSensors(Column& c, const MonitorGpuRecord& r) {
     else if (l.powerLimitW.present())
         line(format("- Power limit: %.1f W", l.powerLimitW.value), l.powerLimitW);
     if (l.memoryUsedMB.present() && l.memoryTotalMB.present())
-        line(format("- GPU memory in use: %.0f MB of %.0f MB", l.memoryUsedMB.value, l.memoryTotalMB.value),
+        line(format("- Memory in use: %.0f of %.0f MB", l.memoryUsedMB.value, l.memoryTotalMB.value),
              l.memoryUsedMB);
     if (l.videoClockMHz.present()) line(format("- Video clock: %.1f MHz", l.videoClockMHz.value), l.videoClockMHz);
     if (l.pcieGenCurrent.present() && l.pcieWidthCurrent.present()) {
-        std::string text = format("- PCIe link: Gen %.0f x%.0f", l.pcieGenCurrent.value, l.pcieWidthCurrent.value);
+        std::string text = format("- PCIe: Gen %.0f x%.0f", l.pcieGenCurrent.value, l.pcieWidthCurrent.value);
         if (l.pcieGenMax.present() && l.pcieWidthMax.present())
-            text += format(" (max Gen %.0f x%.0f)", l.pcieGenMax.value, l.pcieWidthMax.value);
+            text += format(", max Gen %.0f x%.0f", l.pcieGenMax.value, l.pcieWidthMax.value);
         line(text, l.pcieGenCurrent);
     } else if (l.pcieWidthCurrent.present()) {
-        line(format("- PCIe link: x%.0f", l.pcieWidthCurrent.value), l.pcieWidthCurrent);
+        line(format("- PCIe: x%.0f", l.pcieWidthCurrent.value), l.pcieWidthCurrent);
     }
     if (l.throttleReasons.present())
         line(format("- Clock throttle reasons: 0x%llX",

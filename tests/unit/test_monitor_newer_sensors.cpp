@@ -184,8 +184,8 @@ TEST(MonitorNewerSensors, DetailedViewShowsTheNewValuesWithTheirInterface) {
     ViewState detailed;
     detailed.detailed = true;
     const std::vector<std::string> both = texts(buildMonitorView(detailed, 2, r.data(), 2, FallbackFacts()));
-    for (const char* line : {"- Power: 312.4 W of 360.0 W (NVML)", "- GPU memory in use: 4096 MB of 16384 MB (NVML)",
-                             "- Video clock: 2070.0 MHz (NVML)", "- PCIe link: Gen 5 x16 (max Gen 5 x16) (NVML)",
+    for (const char* line : {"- Power: 312.4 W of 360.0 W (NVML)", "- Memory in use: 4096 of 16384 MB (NVML)",
+                             "- Video clock: 2070.0 MHz (NVML)", "- PCIe: Gen 5 x16, max Gen 5 x16 (NVML)",
                              "- Clock throttle reasons: 0x4 (NVML)"})
         EXPECT_TRUE(has(both, line)) << line;
     // A classic GPU alone: exactly the texts it had without the newer interfaces.
