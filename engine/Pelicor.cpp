@@ -471,13 +471,13 @@ void copyTemperatures(const TemperatureReading* t, float TemperatureReading::*fi
 bool Pelicor::getGpuTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {
     GpuRecord* g = gpu(index);
     if (!g) return false;
-    g->temperaturesAnswered = false;
+    g->answeredReadings &= ~kReadingTemperatures;
     if (g->backend == kBackendNvapi) {
         if (!readNvidiaTemperatures(*core(), *g)) return false;
-        g->temperaturesAnswered = true;
+        g->answeredReadings |= kReadingTemperatures;
     } else if (g->backend == kBackendAdl) {
         // The current values count whatever ADL answered.
-        g->temperaturesAnswered = readAmdTemperature(*core(), *g);
+        if (readAmdTemperature(*core(), *g)) g->answeredReadings |= kReadingTemperatures;
     } else {
         return false;
     }
@@ -485,9 +485,9 @@ bool Pelicor::getGpuTemperatures(int index, float* gpuC, float* boardC, float* m
     return true;
 }
 
-bool Pelicor::getGpuTemperaturesAnswered(int index) const {
+bool Pelicor::isGpuReadingAnswered(int index, unsigned reading) const {
     const GpuRecord* g = gpu(index);
-    return g && g->temperaturesAnswered;
+    return g && reading != 0 && (g->answeredReadings & reading) == reading;
 }
 
 bool Pelicor::getGpuMinTemperatures(int index, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC) {

@@ -154,10 +154,11 @@ public:
     const char* getGpuArchitecture(int gpu) const;
     int getGpuLaunchYear(int gpu) const;
     bool getGpuTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
-    // Whether the driver answered the latest getGpuTemperatures of this GPU;
-    // for AMD that getter succeeds with the values it has even when ADL did
-    // not answer, so a reader that must not repeat old values asks this.
-    bool getGpuTemperaturesAnswered(int gpu) const;
+    // Whether the driver answered the latest read of a GpuReading
+    // (kReadingTemperatures: getGpuTemperatures, kReadingFanRpm: the RPM of
+    // getFanSpeed); those getters may succeed with the last value when it did
+    // not, so a reader that must not repeat old values asks this.
+    bool isGpuReadingAnswered(int gpu, unsigned reading) const;
     bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC, float* powerSupplyC);
     bool getGpuPciIds(int gpu, int* vendorId, int* deviceId, int* subVendorId, int* subDeviceId) const;

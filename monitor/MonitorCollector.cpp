@@ -136,7 +136,8 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
     if (e.getFanSpeed(d, &percent, &rpm)) {
         r.fanPercent = percent;
         r.fanRpm = rpm;
-        r.answered |= liveBit(kFieldFanPercent) | liveBit(kFieldFanRpm);
+        r.answered |= liveBit(kFieldFanPercent);
+        if (e.getFanRpmAnswered(d)) r.answered |= liveBit(kFieldFanRpm);
     }
     float load = 0.0f, controller = 0.0f;
     if (e.getGpuLoad(d, &load, &controller)) {

@@ -37,6 +37,9 @@ public:
     // Whether the driver answered the latest getGpuTemperatures (an AMD GPU's
     // getter also succeeds with its last values when it did not).
     virtual bool getGpuTemperaturesAnswered(int gpu) = 0;
+    // Whether the RPM of the latest getFanSpeed was answered (NVIDIA's getter
+    // also succeeds with the last RPM when only the fan level answered).
+    virtual bool getFanRpmAnswered(int gpu) = 0;
     virtual bool getGpuMinTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC,
                                        float* powerSupplyC) = 0;
     virtual bool getGpuMaxTemperatures(int gpu, float* gpuC, float* boardC, float* memoryC,

@@ -34,7 +34,10 @@ public:
     bool getGpuTemperatures(int gpu, float* g, float* b, float* m, float* p) override {
         return e()->getGpuTemperatures(gpu, g, b, m, p);
     }
-    bool getGpuTemperaturesAnswered(int gpu) override { return e()->getGpuTemperaturesAnswered(gpu); }
+    bool getGpuTemperaturesAnswered(int gpu) override {
+        return e()->isGpuReadingAnswered(gpu, Pelicornm::kReadingTemperatures);
+    }
+    bool getFanRpmAnswered(int gpu) override { return e()->isGpuReadingAnswered(gpu, Pelicornm::kReadingFanRpm); }
     bool getGpuMinTemperatures(int gpu, float* g, float* b, float* m, float* p) override {
         return e()->getGpuMinTemperatures(gpu, g, b, m, p);
     }

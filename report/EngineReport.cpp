@@ -442,7 +442,7 @@ Json vulkanDevice(const Pelicornm::VulkanDeviceInfo& d) {
     j["type"] = Pelicornm::vulkanDeviceTypeName(d.type);
     j["type_text"] = Pelicornm::vulkanDeviceTypeText(d.type);
     j["api_version"] = Pelicornm::formatVulkanApiVersion(d.apiVersion);
-    j["driver_version"] = Pelicornm::formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion);
+    j["driver_version"] = Pelicornm::vulkanDriverVersionText(d);
     j["driver_version_raw"] = d.driverVersion;
     j["vendor_id"] = Pelicornm::formatVulkanId(d.vendorId);
     j["vendor"] = str(Pelicornm::vulkanVendorName(d.vendorId));
@@ -475,26 +475,6 @@ Json vulkanDevice(const Pelicornm::VulkanDeviceInfo& d) {
                           {"timestamp_valid_bits", q.timestampValidBits}});
     j["queue_families"] = queues;
     j["extensions"] = vulkanExtensions(d.extensions);
-    return j;
-}
-
-Json vulkanFacts() {
-    Pelicornm::VulkanInventory inv;
-    Pelicornm::probeVulkanInventory(inv);
-    Json j;
-    j["available"] = inv.available;
-    j["instance_version"] = inv.available ? Pelicornm::formatVulkanApiVersion(inv.instanceVersion) : std::string();
-    j["instance_extensions"] = vulkanExtensions(inv.instanceExtensions);
-    Json layers = Json::array();
-    for (const auto& l : inv.layers)
-        layers.push_back({{"name", str(l.name)},
-                          {"api_version", Pelicornm::formatVulkanApiVersion(l.apiVersion)},
-                          {"implementation_version", l.implementationVersion},
-                          {"description", str(l.description)}});
-    j["layers"] = layers;
-    Json devices = Json::array();
-    for (const auto& d : inv.devices) devices.push_back(vulkanDevice(d));
-    j["devices"] = devices;
     return j;
 }
 
@@ -597,6 +577,24 @@ void flatten(const Json& v, const std::string& key, std::string& out) {
 
 }  // namespace
 
+Json vulkanJson(const Pelicornm::VulkanInventory& inv) {
+    Json j;
+    j["available"] = inv.available;
+    j["instance_version"] = inv.available ? Pelicornm::formatVulkanApiVersion(inv.instanceVersion) : std::string();
+    j["instance_extensions"] = vulkanExtensions(inv.instanceExtensions);
+    Json layers = Json::array();
+    for (const auto& l : inv.layers)
+        layers.push_back({{"name", str(l.name)},
+                          {"api_version", Pelicornm::formatVulkanApiVersion(l.apiVersion)},
+                          {"implementation_version", l.implementationVersion},
+                          {"description", str(l.description)}});
+    j["layers"] = layers;
+    Json devices = Json::array();
+    for (const auto& d : inv.devices) devices.push_back(vulkanDevice(d));
+    j["devices"] = devices;
+    return j;
+}
+
 Json buildEngineReport(Pelicor& e, const Options& options) {
     Json doc;
     doc["engine"] = {{"initialised", e.isInitialised()}};
@@ -611,10 +609,18 @@ Json buildEngineReport(Pelicor& e, const Options& options) {
     doc["nvidia"] = nvidia(e);
     doc["amd"] = amd(e);
     doc["opencl"] = openclFacts(e);
-    doc["vulkan"] = vulkanFacts();
+    Pelicornm::VulkanInventory vulkan;
+    Pelicornm::probeVulkanInventory(vulkan);
+    doc["vulkan"] = vulkanJson(vulkan);
     doc["direct3d"] = d3dFacts();
     roundFloats(doc);
     return doc;
+}
+
+std::string formatJson(const Json& doc) {
+    // Runtime texts are UTF-8 by their APIs' word, but a driver may give
+    // any bytes: what is not UTF-8 becomes U+FFFD instead of an exception.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string formatKeyValue(const Json& doc) {

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Pelicor Error!\n");
         return 1;
     }
-    const std::string text = json ? doc.dump(2) + "\n" : report::formatKeyValue(doc);
+    const std::string text = json ? report::formatJson(doc) : report::formatKeyValue(doc);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     engine->shutdown();

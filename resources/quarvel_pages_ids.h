@@ -82,6 +82,8 @@
 #define IDC_OPENGL_WGL_EXT_COUNT 1235
 #define IDC_OPENGL_SHOW_ALL 1041
 #define IDC_OPENGL_CAPS_LIST 1239
+// How many of the driver's extensions the extension window knows.
+#define IDC_OPENGL_KNOWN_EXT_COUNT 1350
 
 // Tools page (160)
 #define IDC_TOOLS_SYSTEM_GROUP 1245

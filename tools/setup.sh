@@ -11,7 +11,7 @@ PACKAGES="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   mingw-w64-tools cmake ninja-build wine64 xvfb xauth x11-apps imagemagick
   libgl1-mesa-dri mesa-utils pocl-opencl-icd ocl-icd-libopencl1 clinfo
   libstb-dev nlohmann-json3-dev googletest dpkg-dev python3 ccache g++
-  opencl-headers libvulkan-dev libvulkan1 mesa-vulkan-drivers vulkan-tools libx11-dev"
+  opencl-headers khronos-api libvulkan-dev libvulkan1 mesa-vulkan-drivers vulkan-tools libx11-dev"
 
 log() { printf '[setup] %s\n' "$*"; }
 

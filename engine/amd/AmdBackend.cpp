@@ -334,6 +334,7 @@ bool readAmdTemperature(EngineCore& core, GpuRecord& gpu) {
 }
 
 bool readAmdFan(EngineCore& core, GpuRecord& gpu) {
+    gpu.answeredReadings &= ~kReadingFanRpm;
     auto get = adlFn<ADL_OVERDRIVE5_FANSPEED_GET>(core.adl, kAdlOverdrive5FanSpeedGet);
     if (!get) return false;
     ADLFanSpeedValue value;
@@ -348,6 +349,7 @@ bool readAmdFan(EngineCore& core, GpuRecord& gpu) {
     value.iSpeedType = ADL_DL_FANCTRL_SPEED_TYPE_RPM;
     if (get(gpu.adlAdapterIndex, 0, &value) != ADL_OK) return false;
     gpu.fanRpm = static_cast<float>(value.iFanSpeed);
+    gpu.answeredReadings |= kReadingFanRpm;
     return true;
 }
 

@@ -37,6 +37,14 @@ enum TemperatureSlot : int {
     kTempSlotCount = 4,
 };
 
+// Live readings whose getter can succeed with the last value although the
+// driver did not answer this time (the classic rules): AMD's temperature,
+// NVIDIA's fan RPM when the cooler answers but the tachometer does not.
+enum GpuReading : unsigned {
+    kReadingTemperatures = 1u << 0,
+    kReadingFanRpm = 1u << 1,
+};
+
 struct TemperatureReading {
     float current = 0.0f;
     float min = 1000.0f;
@@ -87,6 +95,7 @@ public:
     char catalystVersion[256] = {};
     char adapterString[256] = {};
     char biosString[256] = {};
+    unsigned answeredReadings = 0;  // the GpuReading bits the driver answered at their latest read
     // The newer interfaces' values of the latest pass (NVML, Overdrive N/8),
     // each with its source; filled by the back-ends' refresh.
     LiveSensors live;
@@ -94,9 +103,6 @@ public:
     // is named, or on the first question for a record named otherwise).
     mutable GpuDbInfo db;
     mutable bool dbLooked = false;
-    // Whether the driver answered the latest temperature read (AMD's getter
-    // reports the values it has also when it did not).
-    bool temperaturesAnswered = false;
 };
 
 using GpuList = std::vector<std::unique_ptr<GpuRecord>>;

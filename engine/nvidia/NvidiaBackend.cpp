@@ -270,8 +270,12 @@ bool readNvidiaCurrentClocks(EngineCore& core, GpuRecord& gpu, int* level, float
 bool readNvidiaFan(EngineCore& core, GpuRecord& gpu) {
     const NvapiEntryPoints& api = core.nvapi.api;
     NvU32 rpm = 0;
+    gpu.answeredReadings &= ~kReadingFanRpm;
     const bool tach = callU32(api.getTachReading, gpu.nvGpuHandle, &rpm);
-    if (tach) gpu.fanRpm = static_cast<float>(rpm);
+    if (tach) {
+        gpu.fanRpm = static_cast<float>(rpm);
+        gpu.answeredReadings |= kReadingFanRpm;
+    }
     setClassic(gpu.live.fanRpm, tach, rpm);
     gpu.live.fanPercent.clear();
     if (!api.getCoolerSettings) return false;

@@ -5,17 +5,18 @@
 
 #include <cstring>
 
-#include "core/TextField.h"
+#include "core/Utf8.h"
 
 namespace Pelicornm {
 
 namespace {
 
-// Texts of the runtime's records are fixed arrays that a faulty driver may
-// leave unterminated: copy at most the array's size - 1.
+// Texts of the runtime's records are fixed arrays of UTF-8 that a faulty
+// driver may leave unterminated: copy at most the array's size - 1, and never
+// half a character.
 template <size_t N, size_t M>
 void copyVkText(char (&dst)[N], const char (&src)[M]) {
-    copyTextN(dst, N, src, M);
+    copyUtf8TextN(dst, N, src, M);
 }
 
 template <typename Fn>
@@ -57,13 +58,15 @@ bool listed(const std::vector<VulkanExtension>& list, const char* name) {
     return false;
 }
 
-void readProperties(const VulkanApi& api, VkPhysicalDevice handle, bool properties2, VulkanDeviceInfo& d) {
+// properties2: vkGetPhysicalDeviceProperties2 (or its KHR alias) may be used
+// on the device; core12: so may what Vulkan 1.2 made core.
+void readProperties(const VulkanApi& api, VkPhysicalDevice handle, bool properties2, bool core12,
+                    VulkanDeviceInfo& d) {
     VkPhysicalDeviceProperties props = {};
     VkPhysicalDeviceDriverProperties driver = {};
     driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES;
     // Driver properties: VK_KHR_driver_properties, core from Vulkan 1.2.
-    const bool wantDriver = properties2 && (listed(d.extensions, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME) ||
-                                            d.apiVersion >= VK_API_VERSION_1_2);
+    const bool wantDriver = properties2 && (listed(d.extensions, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME) || core12);
     if (wantDriver) {
         VkPhysicalDeviceProperties2 props2 = {};
         props2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
@@ -99,8 +102,8 @@ void readMemory(const VulkanApi& api, VkPhysicalDevice handle, VulkanDeviceInfo&
 
 // How the instance offers vkGetPhysicalDeviceProperties2.
 struct Properties2 {
-    bool core = false;  // a Vulkan 1.1 instance: for devices of 1.1 and later
-    bool khr = false;   // VK_KHR_get_physical_device_properties2 enabled: for every device
+    bool core = false;  // a Vulkan 1.1 instance asking for 1.3: for devices of 1.1 and later
+    bool khr = false;   // a 1.0 instance with VK_KHR_get_physical_device_properties2: for every device
 };
 
 void readDevice(const VulkanApi& api, VkPhysicalDevice handle, Properties2 instance, VulkanDeviceInfo& d) {
@@ -111,12 +114,15 @@ void readDevice(const VulkanApi& api, VkPhysicalDevice handle, Properties2 insta
         kVulkanMaxExtensions));
     // The core properties first: the device's own API version decides whether
     // vkGetPhysicalDeviceProperties2 (Vulkan 1.1) may be used on it.
+    // What a core version added may be used on a device of that version
+    // when the instance asked for it too (a 1.0 instance asks for 1.0).
     VkPhysicalDeviceProperties core = {};
     api.getPhysicalDeviceProperties(handle, &core);
     d.apiVersion = core.apiVersion;
-    const bool properties2 = api.getPhysicalDeviceProperties2 &&
-                             ((instance.core && core.apiVersion >= VK_API_VERSION_1_1) || instance.khr);
-    readProperties(api, handle, properties2, d);
+    const bool core11 = instance.core && vulkanVersionAtLeast(core.apiVersion, 1, 1);
+    const bool core12 = instance.core && vulkanVersionAtLeast(core.apiVersion, 1, 2);
+    const bool properties2 = api.getPhysicalDeviceProperties2 && (core11 || instance.khr);
+    readProperties(api, handle, properties2, core12, d);
     api.getPhysicalDeviceFeatures(handle, &d.features);
     readMemory(api, handle, d);
     const std::vector<VkQueueFamilyProperties> families = [&] {
@@ -134,16 +140,16 @@ void readDevice(const VulkanApi& api, VkPhysicalDevice handle, Properties2 insta
         d.queueFamilies.push_back({q.queueFlags, q.queueCount, q.timestampValidBits});
 }
 
-bool bindInstance(VulkanApi& api, VkInstance instance) {
+// khrProperties2: a 1.0 instance with VK_KHR_get_physical_device_properties2
+// enabled, which has the KHR entry point only (a 1.1 command is not allowed
+// on it).
+bool bindInstance(VulkanApi& api, VkInstance instance, bool khrProperties2) {
     api.destroyInstance = instanceProc<PFN_vkDestroyInstance>(api, instance, "vkDestroyInstance");
     api.enumeratePhysicalDevices = instanceProc<PFN_vkEnumeratePhysicalDevices>(api, instance, "vkEnumeratePhysicalDevices");
     api.getPhysicalDeviceProperties =
         instanceProc<PFN_vkGetPhysicalDeviceProperties>(api, instance, "vkGetPhysicalDeviceProperties");
-    api.getPhysicalDeviceProperties2 =
-        instanceProc<PFN_vkGetPhysicalDeviceProperties2>(api, instance, "vkGetPhysicalDeviceProperties2");
-    if (!api.getPhysicalDeviceProperties2)
-        api.getPhysicalDeviceProperties2 =
-            instanceProc<PFN_vkGetPhysicalDeviceProperties2>(api, instance, "vkGetPhysicalDeviceProperties2KHR");
+    api.getPhysicalDeviceProperties2 = instanceProc<PFN_vkGetPhysicalDeviceProperties2>(
+        api, instance, khrProperties2 ? "vkGetPhysicalDeviceProperties2KHR" : "vkGetPhysicalDeviceProperties2");
     api.getPhysicalDeviceFeatures = instanceProc<PFN_vkGetPhysicalDeviceFeatures>(api, instance, "vkGetPhysicalDeviceFeatures");
     api.getPhysicalDeviceMemoryProperties =
         instanceProc<PFN_vkGetPhysicalDeviceMemoryProperties>(api, instance, "vkGetPhysicalDeviceMemoryProperties");
@@ -157,6 +163,12 @@ bool bindInstance(VulkanApi& api, VkInstance instance) {
 }
 
 }  // namespace
+
+bool vulkanVersionAtLeast(uint32_t version, uint32_t major, uint32_t minor) {
+    if (VK_API_VERSION_VARIANT(version) != 0) return false;
+    const uint32_t vMajor = VK_API_VERSION_MAJOR(version);
+    return vMajor > major || (vMajor == major && VK_API_VERSION_MINOR(version) >= minor);
+}
 
 void bindVulkanGlobals(VulkanApi& api) {
     if (!api.getInstanceProcAddr) return;
@@ -197,7 +209,7 @@ bool fillVulkanInventory(VulkanApi& api, VulkanInventory& inv) {
     // A 1.0 instance must ask for 1.0; a newer one may ask for any version
     // and the devices answer with their own. Without core
     // vkGetPhysicalDeviceProperties2 the KHR extension gives it.
-    const bool core11 = version >= VK_API_VERSION_1_1;
+    const bool core11 = vulkanVersionAtLeast(version, 1, 1);
     const char* enabled[2] = {};
     uint32_t enabledCount = 0;
     const bool khrProperties2 = !core11 && listed(extensions, VK_KHR_GET_PHYSICAL_DEVICE_PROPERTIES_2_EXTENSION_NAME);
@@ -220,7 +232,7 @@ bool fillVulkanInventory(VulkanApi& api, VulkanInventory& inv) {
     info.ppEnabledExtensionNames = enabled;
     VkInstance instance = VK_NULL_HANDLE;
     if (api.createInstance(&info, nullptr, &instance) != VK_SUCCESS || instance == VK_NULL_HANDLE) return false;
-    if (!bindInstance(api, instance)) {
+    if (!bindInstance(api, instance, khrProperties2)) {
         if (api.destroyInstance) api.destroyInstance(instance, nullptr);
         return false;
     }

@@ -93,12 +93,18 @@ struct VulkanApi {
     PFN_vkDestroyInstance destroyInstance = nullptr;
     PFN_vkEnumeratePhysicalDevices enumeratePhysicalDevices = nullptr;
     PFN_vkGetPhysicalDeviceProperties getPhysicalDeviceProperties = nullptr;
-    PFN_vkGetPhysicalDeviceProperties2 getPhysicalDeviceProperties2 = nullptr;  // core 1.1 or the KHR alias
+    // Core 1.1 on a 1.1 instance; the KHR alias on a 1.0 instance with
+    // VK_KHR_get_physical_device_properties2.
+    PFN_vkGetPhysicalDeviceProperties2 getPhysicalDeviceProperties2 = nullptr;
     PFN_vkGetPhysicalDeviceFeatures getPhysicalDeviceFeatures = nullptr;
     PFN_vkGetPhysicalDeviceMemoryProperties getPhysicalDeviceMemoryProperties = nullptr;
     PFN_vkGetPhysicalDeviceQueueFamilyProperties getPhysicalDeviceQueueFamilyProperties = nullptr;
     PFN_vkEnumerateDeviceExtensionProperties enumerateDeviceExtensionProperties = nullptr;
 };
+
+// True when version is a Vulkan version (variant 0) of major.minor or later;
+// a version of another variant is never one.
+bool vulkanVersionAtLeast(uint32_t version, uint32_t major, uint32_t minor);
 
 // Looks up the global entry points through api.getInstanceProcAddr.
 void bindVulkanGlobals(VulkanApi& api);

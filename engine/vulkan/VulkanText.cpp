@@ -33,6 +33,14 @@ std::string flagWords(uint32_t flags, const FlagName (&names)[N]) {
     return out;
 }
 
+// VK_QUEUE_VIDEO_ENCODE_BIT_KHR: headers before the release of
+// VK_KHR_video_encode_queue declare it for beta extensions only.
+#if defined(VK_KHR_video_encode_queue) || defined(VK_ENABLE_BETA_EXTENSIONS)
+constexpr uint32_t kQueueVideoEncodeBit = VK_QUEUE_VIDEO_ENCODE_BIT_KHR;
+#else
+constexpr uint32_t kQueueVideoEncodeBit = 0x00000040;
+#endif
+
 const FlagName kQueueFlags[] = {
     {VK_QUEUE_GRAPHICS_BIT, "GRAPHICS"},
     {VK_QUEUE_COMPUTE_BIT, "COMPUTE"},
@@ -40,6 +48,7 @@ const FlagName kQueueFlags[] = {
     {VK_QUEUE_SPARSE_BINDING_BIT, "SPARSE_BINDING"},
     {VK_QUEUE_PROTECTED_BIT, "PROTECTED"},
     {VK_QUEUE_VIDEO_DECODE_BIT_KHR, "VIDEO_DECODE"},
+    {kQueueVideoEncodeBit, "VIDEO_ENCODE"},
     {VK_QUEUE_OPTICAL_FLOW_BIT_NV, "OPTICAL_FLOW"},
 };
 
@@ -190,6 +199,10 @@ std::string formatVulkanDriverVersion(uint32_t vendorId, uint32_t driverId, uint
     if (vendorId == kPciVendorIntel && (driverId == 0 || driverId == VK_DRIVER_ID_INTEL_PROPRIETARY_WINDOWS))
         return formatString("%u.%u", v >> 14, v & 0x3FFF);
     return formatString("%u.%u.%u", VK_VERSION_MAJOR(v), VK_VERSION_MINOR(v), VK_VERSION_PATCH(v));
+}
+
+std::string vulkanDriverVersionText(const VulkanDeviceInfo& d) {
+    return formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion);
 }
 
 std::string formatVulkanId(uint32_t id) { return formatString("0x%04X", id); }

@@ -21,6 +21,8 @@ std::string formatVulkanApiVersion(uint32_t version);
 //  - any other: major.minor.patch of VK_MAKE_VERSION ("0.0.1").
 // driverId 0 (no driver properties) counts as the vendor's own driver.
 std::string formatVulkanDriverVersion(uint32_t vendorId, uint32_t driverId, uint32_t version);
+// The device's driver version by that scheme.
+std::string vulkanDriverVersionText(const VulkanDeviceInfo& d);
 
 // "0x10DE", "0x10005": at least four hex digits, never cut.
 std::string formatVulkanId(uint32_t id);

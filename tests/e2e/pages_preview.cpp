@@ -126,6 +126,7 @@ const Sample kSamples[] = {
     {IDD_OPENGL_PAGE, IDC_OPENGL_EXTENSIONS, L"245"},
     {IDD_OPENGL_PAGE, IDC_OPENGL_GL_EXT_COUNT, L"# of GL extensions: 222"},
     {IDD_OPENGL_PAGE, IDC_OPENGL_WGL_EXT_COUNT, L"# of WGL extensions: 23"},
+    {IDD_OPENGL_PAGE, IDC_OPENGL_KNOWN_EXT_COUNT, L"Known extensions: 297, unknown: 5"},
     {IDD_TOOLS_PAGE, IDC_TOOLS_CPU, L"Intel(R) Core(TM) i7 CPU 920 @ 2.67GHz"},
     {IDD_TOOLS_PAGE, IDC_TOOLS_OS, L"Windows 7 64-bit build 7601 [Service Pack 1]"},
     {IDD_TOOLS_PAGE, IDC_TOOLS_MEMORY, L"6142 MB"},

@@ -43,7 +43,7 @@ PAGES = {
             (1034, "group", "Main Caps"), (1043, "group", "OpenGL extensions database"),
             (1133, "value", None), (1132, "value", None), (1036, "value", None),
             (1037, "value", None), (1027, "value", None), (1032, "value", None),
-            (1042, "value", None), (1234, "text", None), (1235, "text", None),
+            (1042, "value", None), (1234, "text", None), (1235, "text", None), (1350, "text", None),
             (1041, "button", "Show All"), (1239, "list", None),
         ],
         "labels": ["Renderer string", "OpenGL string", "GLSL string", "Viewport", "Texture size",

@@ -4,7 +4,8 @@
 # the OpenGL page's strings, numbers and every capability line; the
 # "Show All" extension list in both modes with its counts; the extension
 # window for a known name, a name with a trailing blank, a row without a
-# registry address and a driver name the table lacks; closing the list
+# registry address, driver names only the Khronos registries know and one
+# no one knows; the page's count of known and unknown names; closing the list
 # only hides it, "Show All" again shows the same window, and the program
 # quits cleanly with the list window still alive. Screenshots stay in
 # <build>/screenshots/opengl-*.png.
@@ -48,6 +49,7 @@ text id=1032
 text id=1042
 text id=1234
 text id=1235
+text id=1350
 items id=1239 sep=||
 screenshot file=$work/opengl-page.bmp
 click id=1041
@@ -73,11 +75,25 @@ pid=$(sed -n 's/^pid=//p' "$work/one.txt" | head -1)
 
 # 2. Check the page against glxinfo and write the second run's steps (the
 # list indexes of the names to double-click).
-python3 - "$work/glxinfo.txt" "$work/one.txt" "$work/two.script" "$pid" "$LIST_TITLE" "$INFO_TITLE" <<'PY'
+python3 - "$work/glxinfo.txt" "$work/one.txt" "$work/two.script" "$pid" "$LIST_TITLE" "$INFO_TITLE" \
+    /usr/share/khronos-api "$ROOT/viewer/pages/extdata/gl-spec-files.tsv" <<'PY'
+import os
 import re
 import sys
+import xml.etree.ElementTree as ET
 
-glx_path, out_path, script_path, pid, list_title, info_title = sys.argv[1:]
+glx_path, out_path, script_path, pid, list_title, info_title, api_dir, index_path = sys.argv[1:]
+# The names the Khronos registries list (gl.xml, glx.xml, wgl.xml) and the
+# names whose specification the OpenGL registry's index names.
+registry, documented = set(), set()
+for xml_name in ("gl.xml", "glx.xml", "wgl.xml"):
+    for ext in ET.parse(os.path.join(api_dir, xml_name)).getroot().iter("extension"):
+        if ext.get("supported") != "disabled":
+            registry.add(ext.get("name"))
+for line in open(index_path, encoding="utf-8"):
+    if line.strip() and not line.startswith("#"):
+        documented.add(line.split("\t")[0])
+registry |= documented
 failures = []
 
 def check(cond, what):
@@ -150,6 +166,8 @@ n_wgl = int(m_wgl.group(1)) if m_wgl else -1
 check(n_gl == len(extensions), "GL extensions: page %d, native %d" % (n_gl, len(extensions)))
 check(n_wgl > 0, "no WGL extensions")
 check(got.get("text.1042") == "%d" % (n_gl + n_wgl), "extensions %r, GL %d + WGL %d" % (got.get("text.1042"), n_gl, n_wgl))
+m_known = re.fullmatch(r"Known extensions: (\d+), unknown: (\d+)", got.get("text.1350", ""))
+check(m_known, "known/unknown text %r" % got.get("text.1350"))
 
 # --- the capability list, line by line; limits the engine reads only with a
 # capability keep their defaults without it.
@@ -242,14 +260,40 @@ if failures:
         print("FAIL:", f)
     sys.exit(1)
 
+# the page's count: the driver's names the built-in table or the registries know
+unknown = [x for x in driver_items if x not in set(all_items) and x not in registry]
+if m_known:
+    check(int(m_known.group(1)) == len(driver_items) - len(unknown) and int(m_known.group(2)) == len(unknown),
+          "known/unknown %r, expected %d/%d (unknown: %s)" % (got.get("text.1350"), len(driver_items) - len(unknown),
+                                                            len(unknown), " ".join(unknown)))
+
+if failures:
+    for f in failures:
+        print("FAIL:", f)
+    sys.exit(1)
+
 # --- the second run: double-clicks and the window's life
-missing = next(x for x in driver_items if x not in set(all_items))
 cases = [  # (mode, name, requirement text, jump button enabled)
     ("all", "GL_ARB_multitexture", "Requires OpenGL 1.2.1 / Core Feature of OpenGL 1.3", 1),
     ("all", "GL_EXT_texture_rectangle", "Requires OpenGL 1.3", 0),
     ("all", "GL_EXT_shared_texture_palette ", "Requires: N.A.", 1),
-    ("driver", missing, "Requires: N.A.", 0),
 ]
+# Names the built-in table lacks, as the registries publish them (gl.xml's API
+# and the core version that reuses the extension; the specification file).
+registry_cases = [
+    ("GL_ARB_direct_state_access", "Requires: OpenGL / Core Feature of OpenGL 4.5"),
+    ("GL_ARB_buffer_storage", "Requires: OpenGL / Core Feature of OpenGL 4.4"),
+    ("GL_ARB_clip_control", "Requires: OpenGL / Core Feature of OpenGL 4.5"),
+    ("GL_EXT_memory_object", "Requires: OpenGL or OpenGL ES"),
+    ("GL_MESA_pack_invert", "Requires: OpenGL"),
+]
+picked = [(n, r) for n, r in registry_cases if n in driver_items and n not in all_items]
+if len(picked) < 3:
+    print("FAIL: the driver reports only %r of the registry cases" % [n for n, _ in picked])
+    sys.exit(1)
+cases += [("driver", n, r, int(n in documented)) for n, r in picked]
+if unknown:
+    cases.append(("driver", unknown[0], "Requires: N.A.", 0))
 steps = [
     "attach pid=%s" % pid,
     "wait-window as=main title-contains=Brindlo",
@@ -297,7 +341,7 @@ steps += [
     "wait-exit timeout=30000 expect=0",
 ]
 open(script_path, "w", encoding="utf-8").write("\n".join(steps) + "\n")
-print("page and list checks passed; double-click %r as the name the table lacks" % missing)
+print("page and list checks passed; double-click %s" % ", ".join(repr(c[1]) for c in cases))
 PY
 
 $RUN "$DRIVER" --timeout 20000 --script "$work/two.script" > "$work/two.txt" 2> "$work/two.err" || {

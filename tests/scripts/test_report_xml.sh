@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ET
 
 work = sys.argv[1]
 expected_files = ["amd-four-levels", "five-thousand-extensions", "intel", "names-1251", "names-1252",
-                  "names-932", "names-western", "no-adapter", "nvidia-sli", "vista"]
+                  "names-932", "names-western", "no-adapter", "nvidia-sli", "vista", "vulkan-utf8"]
 found = sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(work, "*.xml")))
 failures = []
 
@@ -90,6 +90,15 @@ if r is not None:
           ["http://www.nvidia.com/Download/index.aspx?lang=en-us", "http://www.example.org/drivers?a=1&b=2"], "drivers")
     check([d.get("url") for d in r.find("graphics_cards_reviews")] ==
           ["http://www.example.org/gtx480-1", "http://www.example.org/gtx480-2?x=<1>"], "reviews")
+
+r = roots.get("vulkan-utf8")
+if r is not None:
+    vk = r.find(".//vulkan")
+    device = vk.find("device") if vk is not None else None
+    check(device is not None and device.get("name") == "Fake\u2122 GPU", "vulkan device name")
+    check(device is not None and device.get("driver_info") == "Caf\u00e9", "vulkan driver info")
+    check(vk is not None and vk.find("layers/layer").get("description") == "checks \u2014 all",
+          "vulkan layer description")
 
 r = roots.get("no-adapter")
 if r is not None:

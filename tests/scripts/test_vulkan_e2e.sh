@@ -5,9 +5,10 @@
 #   - pelicor.exe --json, the headless report and XML export, the "Vulkan"
 #     tab, its "Details..." window and the adapter page's Vulkan row agree
 #     with vulkaninfo on the device's name, type, API and driver versions,
-#     vendor and device IDs, the listed limits, the heap sizes, the queue
-#     families and the full device extension list (Wine's layer leaves out
-#     the host-only extensions named below: nothing else may be missing);
+#     vendor and device IDs, the listed limits, every core feature by name
+#     and value (each once, in the structure's order), the heap sizes, the
+#     queue families and the full device extension list (Wine's layer leaves
+#     out the host-only extensions named below: nothing else may be missing);
 #   - with vulkan-1.dll hidden from the programs (a DLL override that
 #     disables it): the page's texts for missing support, exit codes 0, and
 #     the report and XML otherwise unchanged.
@@ -46,6 +47,12 @@ run_all() {
     [ -n "$s" ] || details='click id=1301
 wait-dialog as=details title="Quarvel - Vulkan Information"
 items id=1340 sep=~
+select id=1340 index=0
+sleep ms=300
+enabled id=1355 key=jump_heading
+select id=1340 index=3
+sleep ms=300
+enabled id=1355 key=jump_extension
 click id=1
 wait-gone'
     drive "page$s" "start exe=$BIN/quarvel.exe cwd=$BIN
@@ -112,9 +119,27 @@ heaps = [(int(re.search(r"size\s*=\s*(\d+)", chunk).group(1)), "MEMORY_HEAP_DEVI
          for chunk in heap_block.split("memoryHeaps[")[1:]]
 if not heaps:
     sys.exit("FAIL: no memory heap in vulkaninfo's text output")
+# VK_QUEUE_<NAME>_BIT[_VENDOR] -> NAME
 queues = [(q["VkQueueFamilyProperties"]["queueCount"],
-           " | ".join(f[len("VK_QUEUE_"):-len("_BIT")] for f in q["VkQueueFamilyProperties"]["queueFlags"]))
+           " | ".join(re.sub(r"^VK_QUEUE_|_BIT(_[A-Z]+)?$", "", f) for f in q["VkQueueFamilyProperties"]["queueFlags"]))
           for q in dev["queueFamiliesProperties"]]
+# The core features (VkPhysicalDeviceFeatures) in the structure's order.
+oracle_features = list(dev["features"]["VkPhysicalDeviceFeatures"].items())
+if len(oracle_features) < 55:
+    sys.exit(f"FAIL: vulkaninfo lists {len(oracle_features)} core features")
+def check_features(where, got):
+    # got: (name, bool) pairs as written, duplicates included
+    names = [n for n, _ in got]
+    dups = sorted({n for n in names if names.count(n) > 1})
+    if dups:
+        faults.append(f"{where}: features listed more than once: {dups}")
+    missing = [n for n, _ in oracle_features if n not in names]
+    if missing:
+        faults.append(f"{where}: features missing: {missing}")
+    extra = [n for n in names if n not in dict(oracle_features)]
+    if extra:
+        faults.append(f"{where}: features vulkaninfo does not know: {extra}")
+    check(f"{where} features", got, oracle_features)
 
 # Wine's Vulkan layer does not pass these POSIX-only extensions on to Windows
 # programs; every other extension of the device must be listed.
@@ -148,8 +173,12 @@ LISTED = ["maxImageDimension1D", "maxImageDimension2D", "maxImageDimension3D", "
           "maxComputeSharedMemorySize", "maxPushConstantsSize", "maxBoundDescriptorSets", "maxViewports",
           "maxViewportDimensions", "framebufferColorSampleCounts", "sampledImageColorSampleCounts"]
 
-# ---- pelicor --json
-p = json.load(open(f"{work}/pelicor.json"))["vulkan"]
+# ---- pelicor --json (objects kept as pairs, so that a key written twice shows)
+def pairs(items):
+    out = dict(items)
+    out["__pairs__"] = items
+    return out
+p = json.load(open(f"{work}/pelicor.json", encoding="utf-8"), object_pairs_hook=pairs)["vulkan"]
 check("pelicor available", p["available"], True)
 check("pelicor device count", len(p["devices"]), 1)
 d = p["devices"][0]
@@ -164,11 +193,14 @@ for key in LISTED:
     if key not in d["limits"]:
         faults.append(f"pelicor: limit {key} missing")
 for key, v in d["limits"].items():
+    if key == "__pairs__":
+        continue
     if key not in limits:
         faults.append(f"pelicor: limit {key} unknown to vulkaninfo")
         continue
     o = limits[key]
     check(f"pelicor {key}", v, sample_counts(o) if isinstance(o, list) and o and isinstance(o[0], str) else o)
+check_features("pelicor", d["features"]["__pairs__"])
 check("pelicor heaps", [(h["size"], h["device_local"]) for h in d["memory_heaps"]], heaps)
 check("pelicor queues", [(q["count"], q["flags"]) for q in d["queue_families"]], queues)
 check_extensions("pelicor", {e["name"]: e["version"] for e in d["extensions"]})
@@ -186,6 +218,9 @@ for key, expected in [("name", name), ("type", TYPES[type_name]), ("api_version"
 xl = xd[0].find("limits").attrib
 for key in LISTED:
     check(f"XML {key}", xl.get(key), limit_text(key, limits[key]))
+# A feature written twice would make the document ill-formed (a repeated
+# attribute) and fail the parse above.
+check_features("XML", [(k, {"1": True, "0": False}.get(v, v)) for k, v in xd[0].find("features").attrib.items()])
 check("XML heaps", [(int(h.get("size_bytes")), h.get("device_local") == "yes") for h in xd[0].findall("memory_heap")], heaps)
 check("XML queues", [(int(q.get("count")), q.get("flags")) for q in xd[0].findall("queue_family")], queues)
 check_extensions("XML", {li.text: int(li.get("version")) for li in xd[0].find("extensions").findall("li")})
@@ -204,6 +239,19 @@ for where, got in [("details", lines), ("report", report)]:
     for key in LISTED:
         if f"\t{key}: {limit_text(key, limits[key])}" not in got:
             faults.append(f"{where}: no line for {key} = {limit_text(key, limits[key])}")
+    fat = next((i for i, l in enumerate(got) if l.startswith("[Features: ")), None)
+    if fat is None:
+        faults.append(f"{where}: no feature list")
+    else:
+        count_line = f"[Features: {sum(1 for _, v in oracle_features if v)} of {len(oracle_features)}]"
+        check(f"{where} feature count line", got[fat], count_line)
+        listed_features = []
+        for l in got[fat + 1:]:
+            m = re.fullmatch(r"\t(\w+): (yes|no)", l)
+            if not m:
+                break
+            listed_features.append((m.group(1), m.group(2) == "yes"))
+        check_features(where, listed_features)
     at = next((i for i, l in enumerate(got) if l.startswith("[Device extensions: ")), None)
     if at is None:
         faults.append(f"{where}: no device extension list")
@@ -215,6 +263,16 @@ for where, got in [("details", lines), ("report", report)]:
         if m:
             listed[m.group(1)] = int(m.group(2))
     check_extensions(where, listed)
+
+# ---- the details window's jump button: disabled on a heading, enabled on an
+# extension line (the first instance extension: every one the registry
+# publishes has a reference page)
+jumps = dict(l.rstrip("\n").split("=", 1) for l in open(f"{work}/page.txt") if l.startswith("jump_"))
+check("jump on the heading line", jumps.get("jump_heading"), "0")
+if len(lines) > 3 and re.fullmatch(r"\t(VK_\w+) \(version \d+\)", lines[3]):
+    check(f"jump on {lines[3].strip()!r}", jumps.get("jump_extension"), "1")
+else:
+    faults.append(f"details line 4 is no instance extension: {lines[3] if len(lines) > 3 else None!r}")
 
 # ---- the page and the adapter row
 page = dict(l.rstrip("\n").split("=", 1) for l in open(f"{work}/page.txt") if "=" in l)
@@ -274,6 +332,7 @@ if faults:
     print("\n".join("FAIL: " + f for f in faults))
     sys.exit(1)
 print(f"vulkan: {name}, API {api_version}, driver {driver_version}, {expected_ext_count} extensions, "
-      f"{len(LISTED)} limits, {len(heaps)} heap(s), {len(queues)} queue famil(ies) agree with vulkaninfo")
+      f"{len(LISTED)} limits, {len(oracle_features)} features, {len(heaps)} heap(s), {len(queues)} queue famil(ies) "
+      "agree with vulkaninfo")
 EOF
 echo "PASS"

@@ -46,6 +46,7 @@ struct FakeGpu {
     int level = 0;
     float clockGpu = 701, clockMem = 1848, clockShader = 1401, clockVoltage = 0.962f;
     bool fanOk = true;
+    bool fanRpmAnswered = true;  // false: the getter succeeds with the last RPM, as NVIDIA's does without the tachometer
     float fanPercent = 40, fanRpm = 1500;
     bool loadOk = true;
     float load = 30, controllerLoad = 10;
@@ -128,6 +129,7 @@ public:
         return ok(i) && gpus[i].temperaturesOk && put(gpus[i].temp, g, b, m, p);
     }
     bool getGpuTemperaturesAnswered(int i) override { return ok(i) && gpus[i].temperaturesAnswered; }
+    bool getFanRpmAnswered(int i) override { return ok(i) && gpus[i].fanRpmAnswered; }
     bool getGpuMinTemperatures(int i, float* g, float* b, float* m, float* p) override {
         return ok(i) && put(gpus[i].tempMin, g, b, m, p);
     }

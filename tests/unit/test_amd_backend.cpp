@@ -162,7 +162,7 @@ TEST_F(AmdEngine, LiveSensorsOfAnAmdGpu) {
     EXPECT_GE(gpuC, 59.0f);
     EXPECT_LE(gpuC, 65.0f);
     EXPECT_EQ(boardC, 0.0f);
-    EXPECT_TRUE(engine->getGpuTemperaturesAnswered(0));
+    EXPECT_TRUE(engine->isGpuReadingAnswered(0, kReadingTemperatures));
     // ADL stops answering for this adapter: the getter still gives the last
     // value, and says that the driver did not answer.
     const int adapterIndex = engine->gpu(0)->adlAdapterIndex;
@@ -170,13 +170,14 @@ TEST_F(AmdEngine, LiveSensorsOfAnAmdGpu) {
     float again = 0;
     EXPECT_TRUE(engine->getGpuTemperatures(0, &again, nullptr, nullptr, nullptr));
     EXPECT_EQ(again, gpuC);
-    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(0));
+    EXPECT_FALSE(engine->isGpuReadingAnswered(0, kReadingTemperatures));
     engine->gpu(0)->adlAdapterIndex = adapterIndex;
     ASSERT_TRUE(engine->getGpuTemperatures(0, &gpuC, &boardC, &memC, &psuC));
-    EXPECT_TRUE(engine->getGpuTemperaturesAnswered(0));
-    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(7)) << "no such GPU";
+    EXPECT_TRUE(engine->isGpuReadingAnswered(0, kReadingTemperatures));
+    EXPECT_FALSE(engine->isGpuReadingAnswered(7, kReadingTemperatures)) << "no such GPU";
     float percent = 0, rpm = 0;
     ASSERT_TRUE(engine->getFanSpeed(0, &percent, &rpm));
+    EXPECT_TRUE(engine->isGpuReadingAnswered(0, kReadingFanRpm));
     EXPECT_GE(percent, 32.0f);
     EXPECT_LE(percent, 44.0f);
     EXPECT_GE(rpm, 1600.0f);
@@ -267,7 +268,7 @@ TEST_F(AmdEngine, MissingEntryPointsRemoveOnlyTheirValues) {
     float gpuC = -1;
     EXPECT_TRUE(engine->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
     EXPECT_EQ(gpuC, 0.0f);
-    EXPECT_FALSE(engine->getGpuTemperaturesAnswered(0));
+    EXPECT_FALSE(engine->isGpuReadingAnswered(0, kReadingTemperatures));
     float percent = 0, rpm = 0;
     EXPECT_FALSE(engine->getFanSpeed(0, &percent, &rpm));
     EXPECT_EQ(engine->getPerfStateCount(0), 0);
@@ -305,6 +306,8 @@ TEST_F(AmdEngine, FailingCallsAndNotSupported) {
 
     // GPU 1: the RPM reading fails after the percent one, the levels fail.
     EXPECT_FALSE(engine->getFanSpeed(1, &percent, &rpm));
+    EXPECT_FALSE(engine->isGpuReadingAnswered(1, kReadingFanRpm));
+    EXPECT_TRUE(engine->isGpuReadingAnswered(0, kReadingFanRpm));
     EXPECT_FLOAT_EQ(engine->gpu(1)->fanPercent, 35.0f);
     EXPECT_FLOAT_EQ(engine->gpu(1)->fanRpm, -1.0f);
     EXPECT_EQ(engine->getPerfStateCount(1), 2);

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "DialogTemplate.h"
 #include "ViewerSettings.h"
 #include "pages/ComputePageText.h"
 #include "pages/OpenClPage.h"
 #include "pages/Pages.h"
 
 using namespace quarvel;
+using quarvel_test::DialogTemplate;
 
 namespace {
 
@@ -293,37 +295,6 @@ TEST(CudaPageTexts, DeviceFieldsAndCount) {
 
 // ------------------------------------------------------------ the OpenCL page's dialog procedure
 namespace {
-
-// An in-memory dialog with the OpenCL page's combo boxes and a few of its
-// fields (the page's own resource lives in quarvel.exe).
-class DialogTemplate {
-public:
-    DialogTemplate() {
-        words_.resize(sizeof(DLGTEMPLATE) / 2, 0);
-        auto* t = reinterpret_cast<DLGTEMPLATE*>(words_.data());
-        t->style = WS_POPUP;
-        t->cx = 300;
-        t->cy = 300;
-        words_.insert(words_.end(), {0, 0, 0});  // no menu, default class, empty title
-    }
-    void add(WORD atom, int id, DWORD style) {
-        while (words_.size() % 2) words_.push_back(0);  // DWORD alignment
-        const size_t at = words_.size();
-        words_.resize(at + sizeof(DLGITEMTEMPLATE) / 2, 0);
-        DLGITEMTEMPLATE item = {};
-        item.style = style | WS_CHILD | WS_VISIBLE;
-        item.cx = 100;
-        item.cy = atom == 0x0085 ? 100 : 12;
-        item.id = static_cast<WORD>(id);
-        std::memcpy(&words_[at], &item, sizeof item);
-        words_.insert(words_.end(), {0xFFFF, atom, 0, 0});  // class atom, empty title, no data
-        reinterpret_cast<DLGTEMPLATE*>(words_.data())->cdit++;
-    }
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    std::vector<WORD> words_;
-};
 
 std::string textOf(HWND dialog, int id) {
     char buffer[256] = {};

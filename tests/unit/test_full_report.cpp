@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,7 @@
 #include "report/ReportSources.h"
 #include "inventory/ClInventory.h"
 #include "inventory/CudaInventory.h"
+#include "vulkan/VulkanInventory.h"
 
 using namespace quarvel;
 using quarvel_test::FakeReportFacade;
@@ -1105,6 +1107,41 @@ TEST(FullReport, HostileNamesAreEscapedEverywhere)
         EXPECT_EQ(count(doc.xmlText(), c.name), 0) << c.file;
         saveXml(c.file, doc);
     }
+}
+
+// The Vulkan runtime's texts are UTF-8 whatever the code page: the report has
+// them in its code page (1252: U+2122 is byte 0x99, U+00E9 0xE9, U+2014
+// 0x97), the XML as ISO-8859-1 characters and numeric references.
+TEST(FullReport, VulkanTextsAreUtf8)
+{
+    Pelicornm::VulkanInventory inv;
+    inv.available = true;
+    inv.instanceVersion = VK_MAKE_API_VERSION(0, 1, 3, 0);
+    Pelicornm::VulkanLayer layer;
+    snprintf(layer.name, sizeof layer.name, "%s", "VK_LAYER_FAKE_check");
+    snprintf(layer.description, sizeof layer.description, "%s", "checks \xE2\x80\x94 all");
+    layer.apiVersion = VK_MAKE_API_VERSION(0, 1, 3, 0);
+    layer.implementationVersion = 1;
+    inv.layers = {layer};
+    Pelicornm::VulkanDeviceInfo d;
+    snprintf(d.name, sizeof d.name, "%s", "Fake\xE2\x84\xA2 GPU");
+    d.hasDriverProperties = true;
+    snprintf(d.driverName, sizeof d.driverName, "%s", "fake");
+    snprintf(d.driverInfo, sizeof d.driverInfo, "%s", "Caf\xC3\xA9");
+    inv.devices = {d};
+    FakeReportFacade f = nvidiaSli();
+    ReportInputs in = nvidiaInputs();
+    in.codePage = 1252;
+    in.vulkan = &inv;
+    const ReportDocument doc = build(f, in);
+    const Lines lines = splitReport(doc.reportText());
+    for (const char* line : {"\tName: Fake\x99 GPU", "\tDriver info: Caf\xE9",
+                             "\tVK_LAYER_FAKE_check (API 1.3.0, version 1): checks \x97 all"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(line)), 1) << line;
+    for (const char* xml : {"\n\t\t\t\tname=\"Fake&#8482; GPU\"", "\n\t\t\t\tdriver_info=\"Caf\xE9\"",
+                            " description=\"checks &#8212; all\""})
+        EXPECT_EQ(count(doc.xmlText(), xml), 1) << xml;
+    saveXml("vulkan-utf8", doc);
 }
 
 TEST(FullReport, XmlGrowsPastTheLimitTheReportStopsThere)

@@ -227,6 +227,8 @@ TEST(MonitorCollectorLive, AValueThatStopsAnsweringIsMissingFromThatPassOn) {
         {"clocks", [](FakeGpu& g) { g.clocksOk = false; },
          {kFieldPerfState, kFieldGpuClock, kFieldMemoryClock, kFieldShaderClock, kFieldVoltage}},
         {"fan", [](FakeGpu& g) { g.fanOk = false; }, {kFieldFanPercent, kFieldFanRpm}},
+        // NVIDIA's getter succeeds with the last RPM when the tachometer does not answer
+        {"fan RPM not answered", [](FakeGpu& g) { g.fanRpmAnswered = false; }, {kFieldFanRpm}},
         {"load", [](FakeGpu& g) { g.loadOk = false; }, {kFieldGpuLoad, kFieldMemoryControllerLoad}},
         {"memory usage", [](FakeGpu& g) { g.memoryUsageOk = false; }, {kFieldMemoryUsage}},
     };

@@ -138,6 +138,8 @@ TEST_F(NvidiaEngineTest, LiveValuesOfOneGpu) {
     ASSERT_TRUE(e->getFanSpeed(0, &pct, &rpm));
     EXPECT_BETWEEN(pct, 40, 70);
     EXPECT_BETWEEN(rpm, 2000, 2800);
+    EXPECT_TRUE(e->isGpuReadingAnswered(0, kReadingTemperatures));
+    EXPECT_TRUE(e->isGpuReadingAnswered(0, kReadingFanRpm));
 
     float load = -1, mc = -1;
     ASSERT_TRUE(e->getGpuLoad(0, &load, &mc));
@@ -297,6 +299,7 @@ TEST_F(NvidiaEngineTest, MissingOptionalEntryPoints) {
     ASSERT_TRUE(e->getFanSpeed(0, &pct, &rpm));
     EXPECT_EQ(pct, 35.0f);
     EXPECT_EQ(rpm, -1.0f);
+    EXPECT_FALSE(e->isGpuReadingAnswered(0, kReadingFanRpm)) << "the RPM given is not a reading";
     EXPECT_EQ(e->getPerfStateCount(0), 2);
 }
 
@@ -307,6 +310,7 @@ TEST_F(NvidiaEngineTest, FailingCalls) {
     float gpuC = -5;
     EXPECT_FALSE(e->getGpuTemperatures(0, &gpuC, nullptr, nullptr, nullptr));
     EXPECT_EQ(gpuC, -5.0f);
+    EXPECT_FALSE(e->isGpuReadingAnswered(0, kReadingTemperatures));
     EXPECT_EQ(e->getPerfStateCount(0), 0);
     int id = -1;
     EXPECT_FALSE(e->getPerfState(0, 0, &id, nullptr, nullptr, nullptr, nullptr));

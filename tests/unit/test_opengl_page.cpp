@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "pages/ExtensionListFill.h"
 #include "pages/ExtensionWindows.h"
 #include "pages/OpenGlPageFill.h"
+#include "pages/RegistryExtensions.h"
 #include "quarvel_glext_ids.h"
 
 using namespace quarvel;
@@ -208,6 +212,7 @@ TEST(OpenGlPage, Fields) {
         {1042, "5"},
         {1234, "# of GL extensions: 3"},
         {1235, "# of WGL extensions: 2"},
+        {1350, "Known extensions: 5, unknown: 0"},
     };
     EXPECT_EQ(f, expected);
 }
@@ -380,9 +385,10 @@ TEST(ExtensionDatabase, Lookups) {
         {"GL_ATI_element_array", true, "Requires OpenGL 1.2.1", true},
         {"GL_ARB_transpose_matrix", true, "Requires OpenGL 1.2 / Core Feature of OpenGL 1.3", true},
         {"GL_NV_register_combiners ", true, "Requires: N.A.", true},
-        // names a driver reports that the table lacks
-        {"GL_EXT_shared_texture_palette", false, "Requires: N.A.", false},
-        {"GL_ARB_direct_state_access", false, "Requires: N.A.", false},
+        // names a driver reports that the table lacks: the registries answer
+        {"GL_EXT_shared_texture_palette", false, "Requires: OpenGL", true},
+        {"GL_ARB_direct_state_access", false, "Requires: OpenGL / Core Feature of OpenGL 4.5", true},
+        // names no one knows
         {"GL_ARB_multitextur", false, "Requires: N.A.", false},
         {"", false, "Requires: N.A.", false},
     };
@@ -413,6 +419,202 @@ TEST(ExtensionDatabase, LookupTakesTheFirstRowAndComparesAtMost127Characters) {
     const ExtensionInfo info = describeExtension(longName.c_str());
     EXPECT_EQ(std::string(info.name), longName.substr(0, 127));
     EXPECT_EQ(info.row, -1);
+}
+
+// ---- the Khronos registries after the built-in table
+
+// Requirements and specification links as the registries publish them: the
+// OpenGL registry's extension pages and index (which file documents which
+// name), gl.xml's API and core-version records, and the Vulkan reference
+// pages' dependencies and promotions.
+TEST(ExtensionRegistry, RequirementsAndLinksOldAndNew) {
+    struct Case {
+        const char* name;
+        const char* requirement;
+        const char* url;  // empty: no link, the button stays disabled
+    };
+    const std::string gl = "https://registry.khronos.org/OpenGL/extensions/";
+    const std::string vk = "https://registry.khronos.org/vulkan/specs/latest/man/html/";
+    const Case cases[] = {
+        {"GL_EXT_shared_texture_palette", "Requires: OpenGL", "EXT/EXT_shared_texture_palette.txt"},
+        {"GL_MESA_pack_invert", "Requires: OpenGL", "MESA/MESA_pack_invert.txt"},
+        {"GL_ARB_buffer_storage", "Requires: OpenGL / Core Feature of OpenGL 4.4", "ARB/ARB_buffer_storage.txt"},
+        {"GL_ARB_clip_control", "Requires: OpenGL / Core Feature of OpenGL 4.5", "ARB/ARB_clip_control.txt"},
+        {"GL_ARB_gl_spirv", "Requires: OpenGL / Core Feature of OpenGL 4.6", "ARB/ARB_gl_spirv.txt"},
+        // one document for several names, and file names of their own
+        {"GL_EXT_memory_object", "Requires: OpenGL or OpenGL ES", "EXT/EXT_external_objects.txt"},
+        {"GL_EXT_separate_shader_objects", "Requires: OpenGL or OpenGL ES", "EXT/EXT_separate_shader_objects.gl.txt"},
+        {"GL_OES_texture_half_float", "Requires: OpenGL ES", "OES/OES_texture_float.txt"},
+        {"WGL_ARB_create_context_profile", "Requires: WGL", "ARB/WGL_ARB_create_context.txt"},
+        {"GLX_ARB_create_context_profile", "Requires: GLX", "ARB/GLX_ARB_create_context.txt"},
+        {"VK_KHR_swapchain", "Requires: Vulkan 1.0 + VK_KHR_surface", "VK_KHR_swapchain.html"},
+        {"VK_KHR_maintenance1", "Requires: Vulkan 1.0 / Core Feature of Vulkan 1.1", "VK_KHR_maintenance1.html"},
+        {"VK_EXT_descriptor_indexing",
+         "Requires: Vulkan 1.0 + VK_KHR_get_physical_device_properties2 + VK_KHR_maintenance3 / Core Feature of "
+         "Vulkan 1.2",
+         "VK_EXT_descriptor_indexing.html"},
+        {"VK_AMD_draw_indirect_count", "Requires: Vulkan 1.0 / Promoted to VK_KHR_draw_indirect_count",
+         "VK_AMD_draw_indirect_count.html"},
+        {"VK_KHR_acceleration_structure",
+         "Requires: Vulkan 1.1 + VK_EXT_descriptor_indexing + VK_KHR_buffer_device_address + "
+         "VK_KHR_deferred_host_operations",
+         "VK_KHR_acceleration_structure.html"},
+        // a vendor's private name, and a Vulkan number reserved but never published
+        {"GL_VENDOR_private_feature", "Requires: N.A.", ""},
+        {"VK_AMD_extension_24", "Requires: N.A.", ""},
+    };
+    for (const Case& c : cases) {
+        const ExtensionInfo info = describeExtension(c.name);
+        EXPECT_EQ(info.row, -1) << c.name;
+        EXPECT_STREQ(info.requirement, c.requirement) << c.name;
+        const std::string expectedUrl =
+            c.url[0] ? (std::strncmp(c.name, "VK_", 3) == 0 ? vk : gl) + c.url : std::string();
+        EXPECT_EQ(std::string(info.specUrl), expectedUrl) << c.name;
+        EXPECT_EQ(info.jumpEnabled, c.url[0] != '\0') << c.name;
+        EXPECT_EQ(info.registry != nullptr, c.url[0] != '\0') << c.name;
+    }
+    // The EGL registry documents one OpenGL ES name (the index points there).
+    EXPECT_STREQ(describeExtension("GL_NV_coverage_sample").specUrl,
+                 "https://registry.khronos.org/EGL/extensions/NV/EGL_NV_coverage_sample.txt");
+}
+
+// The built-in table answers first, for every name it holds: the same row,
+// text and link as without the registries, also where the registries would
+// say more (an empty requirement, a missing address).
+TEST(ExtensionRegistry, BuiltInRowsAreNeverShadowed) {
+    int alsoInRegistry = 0;
+    for (int i = 0; i < extensionDatabaseRowCount(); ++i) {
+        const ExtensionDbEntry& row = extensionDatabase[i];
+        const ExtensionInfo info = describeExtension(row.name);
+        EXPECT_EQ(info.row, findExtensionRow(row.name)) << row.name;
+        EXPECT_EQ(info.registry, nullptr) << row.name;
+        const ExtensionDbEntry& first = extensionDatabase[info.row];
+        EXPECT_STREQ(info.requirement, first.requirement[0] ? first.requirement : "Requires: N.A.") << row.name;
+        EXPECT_STREQ(info.specUrl, first.specUrl) << row.name;
+        EXPECT_EQ(info.jumpEnabled, first.specUrl[0] != '\0') << row.name;
+        if (findRegistryExtension(row.name)) ++alsoInRegistry;
+    }
+    EXPECT_GT(alsoInRegistry, 250) << "the registries should know most built-in names";
+    struct Case2 {
+        const char* name;
+        const char* requirement;
+        bool jump;
+    };
+    const Case2 pinned[] = {
+        {"GL_ARB_texture_non_power_of_two", "Requires: N.A.", true},
+        {"GL_EXT_texture_cube_map", "See GL_ARB_texture_cube_map", false},
+        {"GL_ARB_framebuffer_object", "OpenGL 2.0", true},
+    };
+    for (const Case2& c : pinned) {
+        ASSERT_NE(findRegistryExtension(c.name), nullptr) << c.name;
+        const ExtensionInfo info = describeExtension(c.name);
+        EXPECT_STREQ(info.requirement, c.requirement) << c.name;
+        EXPECT_EQ(info.jumpEnabled, c.jump) << c.name;
+    }
+}
+
+// The table is sorted (the lookup halves it), holds every name once and
+// finds each of them; names are compared on at most 127 characters.
+TEST(ExtensionRegistry, SortedUniqueAndFound) {
+    ASSERT_GT(registryExtensionCount, 1000);
+    for (int i = 0; i < registryExtensionCount; ++i) {
+        const RegistryExtension& e = registryExtensions[i];
+        ASSERT_TRUE(e.name && e.api && e.core && e.depends && e.promotedTo && e.specUrl) << i;
+        EXPECT_TRUE(e.name[0] && e.api[0]) << i;
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(registryExtensions[i - 1].name, e.name), 0) << e.name;
+        }
+        EXPECT_EQ(findRegistryExtension(e.name), &e) << e.name;
+        char text[256];
+        registryRequirementText(e, text, sizeof text);
+        EXPECT_EQ(std::strncmp(text, "Requires: ", 10), 0) << e.name;
+    }
+    EXPECT_EQ(findRegistryExtension(nullptr), nullptr);
+    EXPECT_EQ(findRegistryExtension(""), nullptr);
+    EXPECT_EQ(findRegistryExtension("GL_ARB_sync "), nullptr);
+    EXPECT_EQ(findRegistryExtension("GL_ARB_syn"), nullptr);
+    const std::string longName = "GL_ARB_sync" + std::string(300, 'x');
+    EXPECT_EQ(findRegistryExtension(longName.c_str()), nullptr);
+    // A short buffer is cut, still terminated.
+    char small[12];
+    registryRequirementText(*findRegistryExtension("VK_KHR_swapchain"), small, sizeof small);
+    EXPECT_STREQ(small, "Requires: V");
+}
+
+// The Vulkan details' extension lines lead to the extension's reference page.
+TEST(ExtensionRegistry, VulkanDetailLines) {
+    const struct {
+        const char* line;
+        const char* url;
+    } cases[] = {
+        {"\tVK_KHR_swapchain (version 70)", "https://registry.khronos.org/vulkan/specs/latest/man/html/VK_KHR_swapchain.html"},
+        {"\tVK_KHR_surface (version 25)", "https://registry.khronos.org/vulkan/specs/latest/man/html/VK_KHR_surface.html"},
+        {"  VK_EXT_mesh_shader (version 1)", "https://registry.khronos.org/vulkan/specs/latest/man/html/VK_EXT_mesh_shader.html"},
+        {"\tVK_VENDOR_private (version 1)", ""},
+        {"\tName: llvmpipe (LLVM 15.0.6, 256 bits)", ""},
+        {"\tVK_LAYER_KHRONOS_validation (API 1.3.239, version 1): Khronos validation", ""},
+        {"[Device extensions: 3]", ""},
+        {"\tVK_KHR_swapchain", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(specUrlOfExtensionLine(c.line), c.url) << (c.line ? c.line : "null");
+}
+
+// Beside the page's totals: how many of the driver's names the extension
+// window knows (built-in table or registries) and how many it does not.
+TEST(OpenGlPage, KnownAndUnknownExtensions) {
+    FakeGl gl;
+    // built-in, registry only (twice: the built-in name has a trailing blank),
+    // registry only, and two vendor-private names
+    gl.extensions = {"GL_ARB_multitexture", "GL_NV_point_sprite", "GL_EXT_shared_texture_palette",
+                     "GL_ARB_direct_state_access", "WGL_VENDOR_private_format", "GL_VENDOR_private_feature"};
+    const ExtensionCoverage c = extensionCoverage(gl);
+    EXPECT_EQ(c.known, 4);
+    EXPECT_EQ(c.unknown, 2);
+    const auto f = fields(buildOpenGlPage(gl));
+    EXPECT_EQ(f.at(1350), "Known extensions: 4, unknown: 2");
+    FakeGl none;
+    none.extensions.clear();
+    EXPECT_EQ(fields(buildOpenGlPage(none)).at(1350), "Known extensions: 0, unknown: 0");
+}
+
+// Every extension the native driver reports (glxinfo on the X display Wine
+// uses, and vulkaninfo's device extensions): a requirement and, where the
+// registry documents it, a link. test_extension_registry_native.sh writes the
+// list, one "name<TAB>link expected (1/0)<TAB>known to the registries (1/0)"
+// per line, and names it in QUARVEL_TEST_NATIVE_EXTENSIONS.
+TEST(ExtensionRegistry, NativeDriverExtensions) {
+    const char* path = std::getenv("QUARVEL_TEST_NATIVE_EXTENSIONS");
+    if (!path) {
+        GTEST_SKIP() << "run by test_extension_registry_native.sh";
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << "cannot read " << path;
+    std::string line;
+    int names = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = line.find('\t', tab1 + 1);
+        ASSERT_TRUE(tab1 != std::string::npos && tab2 != std::string::npos) << line;
+        const std::string name = line.substr(0, tab1);
+        const bool link = line.substr(tab1 + 1, tab2 - tab1 - 1) == "1";
+        const bool registered = line.substr(tab2 + 1) == "1";
+        ++names;
+        const ExtensionInfo info = describeExtension(name.c_str());
+        if (info.row >= 0) continue;  // the built-in row, as the tests above pin
+        if (registered) {
+            EXPECT_NE(std::string(info.requirement), "Requires: N.A.") << name;
+            EXPECT_EQ(std::strncmp(info.requirement, "Requires: ", 10), 0) << name;
+        }
+        EXPECT_EQ(info.jumpEnabled, link) << name;
+        if (name.compare(0, 3, "VK_") == 0) {
+            const std::string listed = "\t" + name + " (version 1)";
+            EXPECT_EQ(std::string(specUrlOfExtensionLine(listed.c_str())), std::string(info.specUrl)) << name;
+        }
+    }
+    EXPECT_GT(names, 100) << path;
 }
 
 TEST(ExtensionList, ItemsInBothModes) {

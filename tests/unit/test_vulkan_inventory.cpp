@@ -1,14 +1,32 @@
 // The Vulkan inventory over an in-memory runtime: the loader's entry points
 // answered from a table of devices, so counts, texts and failures can be
 // whatever a faulty driver might give. The number formats are checked
-// against the vendors' published schemes.
+// against the vendors' published schemes. Then what is made of the
+// inventory: pelicor's JSON, the viewer's page texts and its controls.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "DialogTemplate.h"
+#include "EngineReport.h"
+#include "TextCoding.h"
+#include "core/Utf8.h"
+#include "inventory/VulkanProbe.h"
+#include "pages/PageCommon.h"
+#include "pages/PageFill.h"
+#include "pages/Pages.h"
+#include "pages/VulkanPageText.h"
+#include "quarvel_pages_ids.h"
+#include "quarvel_vulkan_ids.h"
 #include "vulkan/VulkanInventory.h"
+#include "vulkan/VulkanLines.h"
 #include "vulkan/VulkanText.h"
 
 using namespace Pelicornm;
@@ -36,7 +54,9 @@ struct FakeRuntime {
     int instancesAlive = 0;
     uint32_t askedApiVersion = 0;
     std::vector<std::string> enabledExtensions;
-    int properties2Calls = 0;
+    int properties2Calls = 0;     // vkGetPhysicalDeviceProperties2 (core 1.1)
+    int properties2KhrCalls = 0;  // vkGetPhysicalDeviceProperties2KHR
+    int driverPropertiesAsked = 0;
 };
 
 FakeRuntime* g_rt = nullptr;
@@ -85,16 +105,24 @@ VKAPI_ATTR VkResult VKAPI_CALL fakeEnumeratePhysicalDevices(VkInstance, uint32_t
     return answer(handles, 0, n, p);
 }
 VKAPI_ATTR void VKAPI_CALL fakeGetProperties(VkPhysicalDevice h, VkPhysicalDeviceProperties* p) { *p = deviceOf(h).props; }
-VKAPI_ATTR void VKAPI_CALL fakeGetProperties2(VkPhysicalDevice h, VkPhysicalDeviceProperties2* p) {
-    ++g_rt->properties2Calls;
+void answerProperties2(VkPhysicalDevice h, VkPhysicalDeviceProperties2* p) {
     p->properties = deviceOf(h).props;
     for (auto* s = static_cast<VkBaseOutStructure*>(p->pNext); s; s = s->pNext)
         if (s->sType == VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES) {
+            ++g_rt->driverPropertiesAsked;
             VkBaseOutStructure* next = s->pNext;
             *reinterpret_cast<VkPhysicalDeviceDriverProperties*>(s) = deviceOf(h).driver;
             s->sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES;
             s->pNext = next;
         }
+}
+VKAPI_ATTR void VKAPI_CALL fakeGetProperties2(VkPhysicalDevice h, VkPhysicalDeviceProperties2* p) {
+    ++g_rt->properties2Calls;
+    answerProperties2(h, p);
+}
+VKAPI_ATTR void VKAPI_CALL fakeGetProperties2Khr(VkPhysicalDevice h, VkPhysicalDeviceProperties2* p) {
+    ++g_rt->properties2KhrCalls;
+    answerProperties2(h, p);
 }
 VKAPI_ATTR void VKAPI_CALL fakeGetFeatures(VkPhysicalDevice h, VkPhysicalDeviceFeatures* f) { *f = deviceOf(h).features; }
 VKAPI_ATTR void VKAPI_CALL fakeGetMemory(VkPhysicalDevice h, VkPhysicalDeviceMemoryProperties* m) { *m = deviceOf(h).memory; }
@@ -120,7 +148,9 @@ VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL fakeGetInstanceProcAddr(VkInstance inst
         {"vkDestroyInstance", reinterpret_cast<PFN_vkVoidFunction>(fakeDestroyInstance), false},
         {"vkEnumeratePhysicalDevices", reinterpret_cast<PFN_vkVoidFunction>(fakeEnumeratePhysicalDevices), false},
         {"vkGetPhysicalDeviceProperties", reinterpret_cast<PFN_vkVoidFunction>(fakeGetProperties), false},
+        // A loader answers for the core name whatever the instance's version.
         {"vkGetPhysicalDeviceProperties2", reinterpret_cast<PFN_vkVoidFunction>(fakeGetProperties2), false},
+        {"vkGetPhysicalDeviceProperties2KHR", reinterpret_cast<PFN_vkVoidFunction>(fakeGetProperties2Khr), false},
         {"vkGetPhysicalDeviceFeatures", reinterpret_cast<PFN_vkVoidFunction>(fakeGetFeatures), false},
         {"vkGetPhysicalDeviceMemoryProperties", reinterpret_cast<PFN_vkVoidFunction>(fakeGetMemory), false},
         {"vkGetPhysicalDeviceQueueFamilyProperties", reinterpret_cast<PFN_vkVoidFunction>(fakeGetQueues), false},
@@ -130,6 +160,11 @@ VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL fakeGetInstanceProcAddr(VkInstance inst
         if (std::strcmp(e.name, name) != 0) continue;
         if (e.global != (instance == VK_NULL_HANDLE)) return nullptr;
         if (e.fn == reinterpret_cast<PFN_vkVoidFunction>(fakeEnumerateInstanceVersion) && !g_rt->hasEnumerateVersion)
+            return nullptr;
+        // The KHR alias exists where its extension was enabled.
+        if (e.fn == reinterpret_cast<PFN_vkVoidFunction>(fakeGetProperties2Khr) &&
+            std::find(g_rt->enabledExtensions.begin(), g_rt->enabledExtensions.end(),
+                      "VK_KHR_get_physical_device_properties2") == g_rt->enabledExtensions.end())
             return nullptr;
         return e.fn;
     }
@@ -347,6 +382,284 @@ TEST(VulkanText, VersionsIdsFlagsAndLimits) {
     EXPECT_EQ("2147483647 x 65535 x 65535", workGroups);
     EXPECT_EQ("16", anisotropy);
     EXPECT_EQ("1, 2, 4, 8", samples);
+}
+
+// Which vkGetPhysicalDeviceProperties2 the inventory calls, and whether it
+// asks for the driver properties (core in Vulkan 1.2), by the versions of
+// the instance and the device: what a core version added may be used where
+// the instance asked for that version and the device has it; a 1.0 instance
+// has the KHR entry point only; a version of another variant is no Vulkan
+// version at all.
+TEST_F(VulkanInventoryTest, Properties2ByTheVersionsOfInstanceAndDevice) {
+    const uint32_t v10 = VK_MAKE_API_VERSION(0, 1, 0, 2), v12 = VK_MAKE_API_VERSION(0, 1, 2, 0);
+    const uint32_t variant1 = VK_MAKE_API_VERSION(1, 1, 2, 0);
+    struct Case {
+        const char* what;
+        bool loader10;             // no vkEnumerateInstanceVersion
+        uint32_t instanceVersion;  // else what it answers
+        bool khrOffered;           // VK_KHR_get_physical_device_properties2
+        uint32_t deviceVersion;
+        bool driverExtension;      // the device lists VK_KHR_driver_properties
+        uint32_t asked;            // VkApplicationInfo::apiVersion
+        int coreCalls, khrCalls;
+        bool driverProperties;
+    } cases[] = {
+        {"1.0 loader + KHR, 1.2 device with the driver extension", true, 0, true, v12, true, VK_API_VERSION_1_0, 0, 1,
+         true},
+        // Nothing for vkGetPhysicalDeviceProperties2 to chain: not called.
+        {"1.0 loader + KHR, 1.2 device without it", true, 0, true, v12, false, VK_API_VERSION_1_0, 0, 0, false},
+        {"1.0 loader without KHR, 1.2 device", true, 0, false, v12, true, VK_API_VERSION_1_0, 0, 0, false},
+        {"1.3 loader, 1.2 device", false, VK_API_VERSION_1_3, true, v12, false, VK_API_VERSION_1_3, 1, 0, true},
+        {"1.3 loader, 1.0 device", false, VK_API_VERSION_1_3, true, v10, true, VK_API_VERSION_1_3, 0, 0, false},
+        {"1.3 loader, device of variant 1", false, VK_API_VERSION_1_3, true, variant1, true, VK_API_VERSION_1_3, 0, 0,
+         false},
+        {"instance of variant 1 + KHR, 1.2 device", false, VK_MAKE_API_VERSION(1, 1, 3, 0), true, v12, true,
+         VK_API_VERSION_1_0, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        rt = FakeRuntime();
+        rt.hasEnumerateVersion = !c.loader10;
+        rt.instanceVersion = c.instanceVersion;
+        if (c.khrOffered) rt.instanceExtensions = {ext("VK_KHR_get_physical_device_properties2", 2)};
+        FakeDevice d = cpuDevice();
+        d.props.apiVersion = c.deviceVersion;
+        if (c.driverExtension) d.extensions = {ext("VK_KHR_driver_properties", 1)};
+        d.driver.driverID = VK_DRIVER_ID_MESA_LLVMPIPE;
+        std::strcpy(d.driver.driverName, "llvmpipe");
+        rt.devices = {d};
+        ASSERT_TRUE(fill()) << c.what;
+        ASSERT_EQ(1u, inv.devices.size()) << c.what;
+        EXPECT_EQ(c.asked, rt.askedApiVersion) << c.what;
+        EXPECT_EQ(c.coreCalls, rt.properties2Calls) << c.what;
+        EXPECT_EQ(c.khrCalls, rt.properties2KhrCalls) << c.what;
+        EXPECT_EQ(c.driverProperties ? 1 : 0, rt.driverPropertiesAsked) << c.what;
+        EXPECT_EQ(c.driverProperties, inv.devices[0].hasDriverProperties) << c.what;
+        EXPECT_STREQ(c.driverProperties ? "llvmpipe" : "", inv.devices[0].driverName) << c.what;
+        EXPECT_STREQ("Fake CPU rasteriser", inv.devices[0].name) << c.what;
+        EXPECT_EQ(c.deviceVersion, inv.devices[0].apiVersion) << c.what;
+        EXPECT_EQ(0, rt.instancesAlive) << c.what;
+    }
+}
+
+TEST(VulkanText, VersionsCompareByMajorAndMinorOfVariant0) {
+    struct Case {
+        uint32_t version, major, minor;
+        bool atLeast;
+    } cases[] = {
+        {VK_MAKE_API_VERSION(0, 1, 1, 0), 1, 1, true},   {VK_MAKE_API_VERSION(0, 1, 0, 4095), 1, 1, false},
+        {VK_MAKE_API_VERSION(0, 1, 3, 0), 1, 2, true},   {VK_MAKE_API_VERSION(0, 2, 0, 0), 1, 3, true},
+        {VK_MAKE_API_VERSION(1, 1, 3, 0), 1, 1, false},  {VK_MAKE_API_VERSION(7, 1, 0, 0), 1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.atLeast, vulkanVersionAtLeast(c.version, c.major, c.minor))
+            << formatVulkanApiVersion(c.version) << " >= " << c.major << "." << c.minor;
+}
+
+// The queue flags by the names of the Khronos header's VkQueueFlagBits
+// (VK_QUEUE_<NAME>_BIT[_VENDOR]).
+TEST(VulkanText, QueueFlagNames) {
+    struct Case {
+        uint32_t flags;
+        const char* text;
+    } cases[] = {
+        {0x1 | 0x2 | 0x4, "GRAPHICS | COMPUTE | TRANSFER"},
+        {0x8 | 0x10, "SPARSE_BINDING | PROTECTED"},
+        {0x20, "VIDEO_DECODE"},
+        {0x40, "VIDEO_ENCODE"},
+        {0x100, "OPTICAL_FLOW"},
+        {0x2 | 0x40 | 0x80, "COMPUTE | VIDEO_ENCODE | 0x80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, formatVulkanQueueFlags(c.flags)) << c.flags;
+}
+
+// ------------------------------------------------------------ UTF-8 texts
+
+TEST(Utf8, WholeLengthLeavesOutTheHeadOfACutCharacter) {
+    struct Case {
+        const char* text;
+        size_t whole;
+    } cases[] = {
+        {"abc", 3},
+        {"ab\xC3", 2},                 // e acute cut after its first byte
+        {"ab\xC3\xA9", 4},             // and whole
+        {"\xE2\x84", 0},               // U+2122 cut after two of three bytes
+        {"x\xE2\x84\xA2", 4},
+        {"\xF0\x9D\x84", 0},           // U+1D11E cut after three of four
+        {"\xF0\x9D\x84\x9E", 4},
+        {"a\x80", 2},                  // a stray continuation byte: not a cut, kept
+        {"a\xFF", 2},                  // no UTF-8 at all: kept
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.whole, utf8WholeLength(c.text, std::strlen(c.text))) << c.text;
+}
+
+TEST_F(VulkanInventoryTest, ABoundedCopyNeverEndsInsideACharacter) {
+    FakeDevice d = discreteGpu();
+    // 253 bytes, then U+2122 (three bytes) filling the array: a copy of 255
+    // bytes at most would end with two bytes of it.
+    std::memset(d.props.deviceName, 'N', sizeof d.props.deviceName);
+    std::memcpy(d.props.deviceName + sizeof d.props.deviceName - 3, "\xE2\x84\xA2", 3);
+    // U+2122 whole just before the cut: kept.
+    std::memset(d.driver.driverName, 'D', sizeof d.driver.driverName);
+    std::memcpy(d.driver.driverName + sizeof d.driver.driverName - 4, "\xE2\x84\xA2", 3);
+    // Bytes that are no UTF-8 at all, not cut: kept for the views to replace.
+    std::strcpy(d.driver.driverInfo, "Mesa \xFF\xFE");
+    rt.devices = {d};
+    ASSERT_TRUE(fill());
+    const VulkanDeviceInfo& got = inv.devices[0];
+    EXPECT_EQ(VK_MAX_PHYSICAL_DEVICE_NAME_SIZE - 3, std::strlen(got.name));
+    EXPECT_EQ('N', got.name[VK_MAX_PHYSICAL_DEVICE_NAME_SIZE - 4]);
+    EXPECT_EQ(VK_MAX_DRIVER_NAME_SIZE - 1, std::strlen(got.driverName));
+    EXPECT_EQ(std::string("\xE2\x84\xA2"), std::string(got.driverName + VK_MAX_DRIVER_NAME_SIZE - 4));
+    EXPECT_STREQ("Mesa \xFF\xFE", got.driverInfo);
+}
+
+VulkanInventory utf8Inventory() {
+    VulkanInventory inv;
+    inv.available = true;
+    inv.instanceVersion = VK_MAKE_API_VERSION(0, 1, 3, 0);
+    VulkanLayer layer;
+    std::strcpy(layer.name, "VK_LAYER_FAKE_check");
+    std::strcpy(layer.description, "cut \xE2\x84");  // U+2122 cut by a copy
+    inv.layers = {layer};
+    VulkanDeviceInfo d;
+    std::strcpy(d.name, "Fake\xE2\x84\xA2 GPU");  // U+2122
+    d.type = VK_PHYSICAL_DEVICE_TYPE_CPU;
+    d.apiVersion = VK_MAKE_API_VERSION(0, 1, 3, 260);
+    d.hasDriverProperties = true;
+    std::strcpy(d.driverName, "fake");
+    std::strcpy(d.driverInfo, "Caf\xC3\xA9 \xFF\xFE build");  // e acute, then no UTF-8
+    inv.devices = {d};
+    return inv;
+}
+
+// pelicor --json: texts that are not UTF-8 come out as U+FFFD, never as an
+// exception, and the document reads back under a strict parser.
+TEST(VulkanJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    report::Json doc;
+    doc["vulkan"] = report::vulkanJson(utf8Inventory());
+    std::string text;
+    ASSERT_NO_THROW(text = report::formatJson(doc));
+    nlohmann::json back;
+    ASSERT_NO_THROW(back = nlohmann::json::parse(text)) << text;
+    const nlohmann::json& device = back["vulkan"]["devices"][0];
+    EXPECT_EQ("Fake\xE2\x84\xA2 GPU", device["name"].get<std::string>());
+    const std::string info = device["driver_info"].get<std::string>();
+    EXPECT_EQ(0u, info.find("Caf\xC3\xA9 ")) << info;
+    EXPECT_NE(std::string::npos, info.find("\xEF\xBF\xBD")) << info;  // U+FFFD
+    EXPECT_EQ(std::string::npos, info.find('\xFF')) << info;
+    EXPECT_EQ(info.size() - 6, info.rfind(" build")) << info;
+    const std::string description = back["vulkan"]["layers"][0]["description"].get<std::string>();
+    EXPECT_EQ("cut \xEF\xBF\xBD", description.substr(0, 7)) << description;
+}
+
+// ------------------------------------------------------------ the viewer
+
+using quarvel::PageFill;
+
+// While the probe runs the page shows "..." and nothing that would ask for
+// a device: no device control, "Details..." among them, is enabled.
+TEST(VulkanPageText, WhileTheProbeRunsEveryDeviceControlIsDisabled) {
+    PageFill fill;
+    quarvel::fillVulkanPage(VulkanInventory(), false, &fill);
+    EXPECT_STREQ("Number of Vulkan devices: ...", fill.textOf(IDC_VULKAN_DEVICE_COUNT));
+    for (int id : {IDC_VULKAN_DETAILS_BUTTON, IDC_VULKAN_DEVICE_COMBO, IDC_VULKAN_NAME_LABEL, IDC_VULKAN_DEVICE_GROUP})
+        EXPECT_EQ(0, fill.enabledState(id)) << id;
+    EXPECT_EQ("...", quarvel::adapterVulkanText(VulkanInventory(), false));
+}
+
+// The page, the GPU page's row, the report and the JSON say the same thing:
+// no loader is no Vulkan; an instance without devices is Vulkan with none.
+TEST(VulkanPageText, AnInstanceWithoutDevicesIsVulkanWithNone) {
+    VulkanInventory none;
+    VulkanInventory empty;
+    empty.available = true;
+    empty.instanceVersion = VK_MAKE_API_VERSION(0, 1, 3, 0);
+    struct Case {
+        const VulkanInventory& inv;
+        const char* count;
+        const char* instance;
+        const char* row;
+        bool available;
+    } cases[] = {
+        {none, "No Vulkan support", "", "No Vulkan support", false},
+        {empty, "Number of Vulkan devices: 0", "1.3.0 - 0 extensions, 0 layers", "1.3.0 - 0 devices", true},
+    };
+    for (const Case& c : cases) {
+        PageFill fill;
+        quarvel::fillVulkanPage(c.inv, true, &fill);
+        EXPECT_STREQ(c.count, fill.textOf(IDC_VULKAN_DEVICE_COUNT));
+        EXPECT_STREQ(c.instance, fill.textOf(IDC_VULKAN_INSTANCE));
+        EXPECT_EQ(0, fill.enabledState(IDC_VULKAN_DETAILS_BUTTON)) << c.count;
+        EXPECT_EQ(c.available ? 1 : 0, fill.enabledState(IDC_VULKAN_INSTANCE_LABEL)) << c.count;
+        EXPECT_EQ(c.row, quarvel::adapterVulkanText(c.inv, true));
+        const nlohmann::json json = nlohmann::json::parse(report::formatJson(report::vulkanJson(c.inv)));
+        EXPECT_EQ(c.available, json["available"].get<bool>());
+        EXPECT_EQ(0u, json["devices"].size());
+    }
+}
+
+// Reading the inventory before the start-up probe has taken it gives the
+// empty inventory at once: a reader (the UI thread) never loads the runtime
+// nor waits for it. A process of its own: the inventory is process-wide.
+TEST(VulkanProbe, ReadingNeverTakesTheInventory) {
+    EXPECT_EXIT(
+        {
+            const VulkanInventory& got = quarvel::vulkanInventory();
+            int faults = 0;
+            if (got.available || !got.devices.empty()) faults |= 1;
+            if (quarvel::vulkanProbeDone()) faults |= 2;
+            std::exit(faults);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+std::wstring wideTextOf(HWND dialog, int id) {
+    wchar_t buffer[512] = {};
+    GetDlgItemTextW(dialog, id, buffer, 512);
+    return buffer;
+}
+
+// The runtime's texts are UTF-8: the page's fields, its device list, the GPU
+// page's row and the detailed window's list show their characters.
+TEST(VulkanPageDialog, RuntimeTextsShowTheirCharacters) {
+    using quarvel_test::DialogTemplate;
+    quarvel::setVulkanInventory(utf8Inventory());
+    DialogTemplate t;
+    t.add(quarvel_test::kComboBoxAtom, IDC_VULKAN_DEVICE_COMBO, CBS_DROPDOWNLIST | WS_VSCROLL);
+    for (int id : {IDC_VULKAN_DEVICE_COUNT, IDC_VULKAN_INSTANCE, IDC_VULKAN_NAME, IDC_VULKAN_DRIVER_INFO,
+                   IDC_ADAPTER_VULKAN})
+        t.add(quarvel_test::kEditAtom, id, ES_READONLY | ES_AUTOHSCROLL);
+    t.add(quarvel_test::kButtonAtom, IDC_VULKAN_DETAILS_BUTTON, BS_PUSHBUTTON);
+    HWND page = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t.get(), nullptr, quarvel::vulkanPageProc, 0);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(L"Fake\u2122 GPU", wideTextOf(page, IDC_VULKAN_NAME));
+    EXPECT_EQ(L"fake - Caf\u00E9 \uFFFD\uFFFD build", wideTextOf(page, IDC_VULKAN_DRIVER_INFO));
+    EXPECT_EQ(L"Number of Vulkan devices: 1", wideTextOf(page, IDC_VULKAN_DEVICE_COUNT));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_VULKAN_DETAILS_BUTTON)));
+    wchar_t item[256] = {};
+    SendDlgItemMessageW(page, IDC_VULKAN_DEVICE_COMBO, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(std::wstring(L"1: Fake\u2122 GPU"), item);
+    quarvel::showAdapterVulkanRow(page);
+    EXPECT_EQ(L"1.3.260 - Fake\u2122 GPU", wideTextOf(page, IDC_ADAPTER_VULKAN));
+    DestroyWindow(page);
+
+    HWND list = CreateWindowExW(0, L"LISTBOX", nullptr, WS_POPUP | LBS_HASSTRINGS, 0, 0, 200, 200, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, list);
+    quarvel::fillDetailList(list, vulkanDetailLines(utf8Inventory()), quarvel::TextCoding::Utf8);
+    std::vector<std::wstring> lines;
+    const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        wchar_t line[600] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 600)
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    DestroyWindow(list);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::wstring(L"\tName: Fake\u2122 GPU")));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     std::wstring(L"\tDriver info: Caf\u00E9 \uFFFD\uFFFD build")));
+    quarvel::setVulkanInventory(VulkanInventory());
 }
 
 }  // namespace

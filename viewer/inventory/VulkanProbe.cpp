@@ -33,12 +33,8 @@ void publish(const Pelicornm::VulkanInventory& inventory)
 void probeVulkan()
 {
     {
-        std::unique_lock<std::mutex> lock(g_mutex);
-        if (g_running) {
-            g_finished.wait_for(lock, std::chrono::milliseconds(kVulkanProbeWaitMs), [] { return g_done; });
-            return;
-        }
-        if (g_done)
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_running || g_done)
             return;
         g_running = true;
     }
@@ -56,9 +52,8 @@ bool vulkanProbeDone()
 
 const Pelicornm::VulkanInventory& vulkanInventory()
 {
-    probeVulkan();
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_done ? g_inventory : g_empty;  // empty: the loader hangs
+    return g_done ? g_inventory : g_empty;
 }
 
 void releaseVulkanInventory()

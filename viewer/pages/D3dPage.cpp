@@ -3,13 +3,14 @@
 // start-up probe has finished (kFactsArrivedMessage); until then its adapter
 // controls stay disabled and read "...".
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
 #include "StartupProbes.h"
+#include "TextCoding.h"
 #include "inventory/D3dProbe.h"
 #include "pages/D3dPageText.h"
+#include "pages/OpenLink.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
 #include "quarvel_d3d_ids.h"
@@ -26,14 +27,16 @@ const int kValueFields[] = {IDC_D3D_ADAPTER_COUNT, IDC_D3D_RUNTIMES, IDC_D3D_DES
                             IDC_D3D_WAVE, IDC_D3D_INT64, IDC_D3D_LUID, IDC_D3D_SOFTWARE};
 const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptionGroups[0], kValueFields,
                           sizeof kValueFields / sizeof kValueFields[0], false};
-const char* const kDocsUrl = "https://learn.microsoft.com/en-us/windows/win32/direct3d12/direct3d-12-graphics";
+const LinkButton kLinkButtons[] = {
+    {IDC_D3D_DOCS_BUTTON, "https://learn.microsoft.com/en-us/windows/win32/direct3d12/direct3d-12-graphics"},
+};
 
 void showAdapter(HWND page, int index)
 {
     const Pelicornm::D3dInventory& inv = d3dInventory();
     if (index < 0 || index >= static_cast<int>(inv.adapters.size()))
         return;
-    PageFill fill;
+    PageFill fill(TextCoding::Utf8);
     fillD3dAdapter(inv.adapters[static_cast<size_t>(index)], &fill);
     fill.apply(page);
 }
@@ -42,7 +45,7 @@ void fill(HWND page)
 {
     const bool done = factsReady(kProbeD3d);
     const Pelicornm::D3dInventory& inv = d3dInventory();
-    PageFill texts;
+    PageFill texts(TextCoding::Utf8);
     fillD3dPage(inv, done, &texts);
     texts.apply(page);
     if (!done)
@@ -50,8 +53,8 @@ void fill(HWND page)
     HWND combo = GetDlgItem(page, IDC_D3D_ADAPTER_COMBO);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (size_t a = 0; a < inv.adapters.size(); ++a) {
-        const std::string item = d3dAdapterItem(static_cast<int>(a), inv.adapters[a]);
-        const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        const std::wstring item = wideText(d3dAdapterItem(static_cast<int>(a), inv.adapters[a]).c_str(), TextCoding::Utf8);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
         if (at >= 0)
             SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(a));
     }
@@ -72,27 +75,17 @@ int selectedAdapter(HWND page)
 
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowTextA(window, d3dDetailsCaption().c_str());
-        fillDetailList(GetDlgItem(window, IDC_D3D_DETAILS_LIST), d3dDetailLines(d3dInventory()));
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(window, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(window, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    if (message != WM_INITDIALOG)
+        return detailWindowCloseMessage(window, message, wParam);
+    SetWindowTextA(window, d3dDetailsCaption().c_str());
+    fillDetailList(GetDlgItem(window, IDC_D3D_DETAILS_LIST), d3dDetailLines(d3dInventory()), TextCoding::Utf8);
+    return TRUE;
 }
 
 void onCommand(HWND page, int id, int code)
 {
+    if (openLinkButton(kLinkButtons, id, code))
+        return;
     if (code != BN_CLICKED && !(id == IDC_D3D_ADAPTER_COMBO && code == CBN_SELCHANGE))
         return;
     switch (id) {
@@ -105,9 +98,6 @@ void onCommand(HWND page, int id, int code)
         if (factsReady(kProbeD3d))
             DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_D3D_DETAILS), GetAncestor(page, GA_ROOT),
                             detailsProc, 0);
-        break;
-    case IDC_D3D_DOCS_BUTTON:
-        ShellExecuteA(page, "open", kDocsUrl, nullptr, nullptr, SW_SHOWNORMAL);
         break;
     default:
         break;
@@ -139,7 +129,7 @@ INT_PTR CALLBACK d3dPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
 void showAdapterD3dRow(HWND page)
 {
     const bool done = factsReady(kProbeD3d);
-    SetDlgItemTextA(page, IDC_ADAPTER_D3D, adapterD3dText(d3dInventory(), done).c_str());
+    setControlText(GetDlgItem(page, IDC_ADAPTER_D3D), adapterD3dText(d3dInventory(), done).c_str(), TextCoding::Utf8);
 }
 
 } // namespace quarvel

@@ -14,10 +14,21 @@ ExtensionInfo describeExtension(const char* selectedName) {
     ExtensionInfo info;
     std::snprintf(info.name, sizeof info.name, "%s", selectedName ? selectedName : "");
     info.row = findExtensionRow(info.name);
-    info.requirement = extensionRequirementText(info.row);
+    if (info.row < 0) info.registry = findRegistryExtension(info.name);
+    if (info.registry) {
+        registryRequirementText(*info.registry, info.requirement, sizeof info.requirement);
+        info.jumpEnabled = info.registry->specUrl[0] != '\0';
+        info.specUrl = info.registry->specUrl;
+        return info;
+    }
+    std::snprintf(info.requirement, sizeof info.requirement, "%s", extensionRequirementText(info.row));
     info.jumpEnabled = extensionHasSpecUrl(info.row);
     info.specUrl = info.jumpEnabled ? extensionDatabase[info.row].specUrl : "";
     return info;
+}
+
+bool extensionKnown(const char* name) {
+    return findExtensionRow(name) >= 0 || findRegistryExtension(name) != nullptr;
 }
 
 }  // namespace quarvel

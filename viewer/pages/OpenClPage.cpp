@@ -224,17 +224,8 @@ INT_PTR CALLBACK clDetailsProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         fillDetailList(list, lines);
         return TRUE;
     }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(window, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(window, IDCANCEL);
-        return TRUE;
     default:
-        return FALSE;
+        return detailWindowCloseMessage(window, message, wParam);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "pages/ExtensionListFill.h"
 #include "pages/PageCommon.h"
 #include "quarvel_pages_ids.h"
 
@@ -109,6 +110,9 @@ void buildOpenGlFields(const Facade& gl, ControlTexts& out) {
     addControlText(out, IDC_OPENGL_EXTENSIONS, "%d", gl.getExtensionCount());
     addControlText(out, IDC_OPENGL_GL_EXT_COUNT, "# of GL extensions: %d", gl.getGlExtensionCount());
     addControlText(out, IDC_OPENGL_WGL_EXT_COUNT, "# of WGL extensions: %d", gl.getWglExtensionCount());
+    const ExtensionCoverage coverage = extensionCoverage(gl);
+    addControlText(out, IDC_OPENGL_KNOWN_EXT_COUNT, "Known extensions: %d, unknown: %d", coverage.known,
+                   coverage.unknown);
 }
 
 // Everything the page shows: the capability lines, then the fields.

@@ -39,17 +39,21 @@ HBRUSH captionBrush()
     return g_captionBrush;
 }
 
-void fillDetailList(HWND list, const std::vector<std::string>& lines)
+void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding coding)
 {
-    int widest = 200;
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    std::vector<std::wstring> wide;
+    wide.reserve(lines.size());
     for (const std::string& line : lines)
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        wide.push_back(wideText(line.c_str(), coding));
+    int widest = 200;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (const std::wstring& line : wide)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     if (HDC dc = GetDC(list)) {
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-        for (const std::string& line : lines) {
-            const DWORD size = GetTabbedTextExtentA(dc, line.c_str(), static_cast<int>(line.size()), 0, nullptr);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        for (const std::wstring& line : wide) {
+            const DWORD size = GetTabbedTextExtentW(dc, line.c_str(), static_cast<int>(line.size()), 0, nullptr);
             const int width = static_cast<int>(LOWORD(size)) + 8;
             if (width > widest)
                 widest = width;
@@ -57,7 +61,20 @@ void fillDetailList(HWND list, const std::vector<std::string>& lines)
         SelectObject(dc, old);
         ReleaseDC(list, dc);
     }
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+}
+
+INT_PTR detailWindowCloseMessage(HWND window, UINT message, WPARAM wParam)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(window, LOWORD(wParam));
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        EndDialog(window, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 ControlStyle controlStyle(const PageStyle& style, int controlId)

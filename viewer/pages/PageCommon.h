@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TextCoding.h"
+
 namespace quarvel {
 
 struct CaptionColours {
@@ -54,8 +56,13 @@ bool handlePageStyleMessage(const PageStyle& style, UINT message, WPARAM wParam,
 // Writes text into every value field of the page's style.
 void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
 
-// A detailed window's list box: the lines in order, scrolling sideways at
-// least 200 pixels and far enough for the widest line to be read whole.
-void fillDetailList(HWND list, const std::vector<std::string>& lines);
+// A detailed window's list box: the lines (in the given coding) in order,
+// scrolling sideways at least 200 pixels and far enough for the widest line
+// to be read whole.
+void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding coding = TextCoding::Ansi);
+// A detailed window's OK and Cancel buttons and its close box end it (OK
+// with IDOK, the others with IDCANCEL). Returns the dialog procedure's
+// answer for any other message: FALSE (not handled).
+INT_PTR detailWindowCloseMessage(HWND window, UINT message, WPARAM wParam);
 
 } // namespace quarvel

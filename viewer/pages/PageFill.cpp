@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/Utf8.h"
+
 namespace quarvel {
 
 void PageFill::set(int id, const char* format, ...)
@@ -13,8 +15,10 @@ void PageFill::set(int id, const char* format, ...)
     t.id = id;
     va_list args;
     va_start(args, format);
-    vsnprintf(t.text, sizeof t.text, format, args);
+    const int length = vsnprintf(t.text, sizeof t.text, format, args);
     va_end(args);
+    if (coding_ == TextCoding::Utf8 && length >= static_cast<int>(sizeof t.text))
+        t.text[Pelicornm::utf8WholeLength(t.text, sizeof t.text - 1)] = '\0';
 }
 
 void PageFill::enable(int id, bool enabled)
@@ -43,7 +47,8 @@ int PageFill::enabledState(int id) const
 void PageFill::apply(HWND page) const
 {
     for (int i = 0; i < textCount_; ++i)
-        SetDlgItemTextA(page, texts_[i].id, texts_[i].text);
+        if (HWND control = GetDlgItem(page, texts_[i].id))
+            setControlText(control, texts_[i].text, coding_);
     for (int i = 0; i < enableCount_; ++i)
         if (HWND control = GetDlgItem(page, enables_[i].id))
             EnableWindow(control, enables_[i].enabled ? TRUE : FALSE);

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "TextCoding.h"
+
 namespace quarvel {
 
 constexpr size_t kPageTextSize = 256;
@@ -25,7 +27,11 @@ public:
     static constexpr int kMaxTexts = 64;
     static constexpr int kMaxEnables = 24;
 
-    // Appends (id, printf text cut to 255 characters); ignored when full.
+    // coding: how the texts are coded (UTF-8 for the Vulkan runtime's).
+    explicit PageFill(TextCoding coding = TextCoding::Ansi) : coding_(coding) {}
+
+    // Appends (id, printf text cut to 255 bytes, in UTF-8 never inside a
+    // character); ignored when full.
     void set(int id, const char* format, ...)
 #ifdef __GNUC__
         __attribute__((format(printf, 3, 4)))
@@ -43,10 +49,12 @@ public:
     // 1 enabled, 0 disabled, -1 never touched (the last word counts).
     int enabledState(int id) const;
 
-    // Writes every text, then every enable, to the page's controls.
+    // Writes every text (converted from its coding), then every enable, to
+    // the page's controls.
     void apply(HWND page) const;
 
 private:
+    TextCoding coding_;
     PageText texts_[kMaxTexts] = {};
     int textCount_ = 0;
     PageEnable enables_[kMaxEnables] = {};

@@ -25,7 +25,9 @@ const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptio
                           sizeof kValueFields / sizeof kValueFields[0], false};
 bool toolsPageFilled = false;
 
-const char kUsersGpuDbPage[] = "http://www.halvern-works.example/gpu/db/";
+const LinkButton kLinkButtons[] = {
+    {IDC_TOOLS_GPUDB_BUTTON, "http://www.halvern-works.example/gpu/db/"},
+};
 
 void fillWebLinks(HWND page)
 {
@@ -80,6 +82,8 @@ void showActive3dApps()
 
 void onCommand(HWND page, int id, int code)
 {
+    if (openLinkButton(kLinkButtons, id, code))
+        return;
     if (id == IDC_TOOLS_REVIEWS_COMBO) {
         if (code == CBN_SELCHANGE)
             openChosenReview(page);
@@ -105,9 +109,6 @@ void onCommand(HWND page, int id, int code)
     case IDC_TOOLS_SUBMIT:
         if (waitForFactsOrWarn(kAllFacts, GetAncestor(page, GA_ROOT)))
             onSubmit(page);
-        break;
-    case IDC_TOOLS_GPUDB_BUTTON:
-        openLink(kUsersGpuDbPage);
         break;
     default:
         break;

@@ -1,19 +1,24 @@
 // The "Vulkan" tab (dialog 190): the instance and the chosen physical
 // device of the inventory, and the detailed window (191). The page fills in
-// when the start-up probe has finished (kFactsArrivedMessage).
+// when the start-up probe has finished (kFactsArrivedMessage); until then
+// its device controls, "Details..." among them, are disabled. The runtime's
+// texts are UTF-8.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 #include "StartupProbes.h"
+#include "TextCoding.h"
 #include "inventory/VulkanProbe.h"
+#include "pages/OpenLink.h"
 #include "pages/PageCommon.h"
 #include "pages/Pages.h"
+#include "pages/RegistryExtensions.h"
 #include "pages/VulkanPageText.h"
 #include "quarvel_pages_ids.h"
 #include "quarvel_vulkan_ids.h"
+#include "vulkan/VulkanLines.h"
 
 namespace quarvel {
 
@@ -26,13 +31,16 @@ const int kValueFields[] = {IDC_VULKAN_DEVICE_COUNT, IDC_VULKAN_INSTANCE, IDC_VU
                             IDC_VULKAN_WORK_GROUP_SIZE, IDC_VULKAN_SHARED_MEM};
 const PageStyle kStyle = {kCaptionGroups, sizeof kCaptionGroups / sizeof kCaptionGroups[0], kValueFields,
                           sizeof kValueFields / sizeof kValueFields[0], false};
+const LinkButton kLinkButtons[] = {
+    {IDC_VULKAN_KHRONOS_BUTTON, "https://www.vulkan.org/"},
+};
 
 void showDevice(HWND page, int index)
 {
     const Pelicornm::VulkanInventory& inv = vulkanInventory();
     if (index < 0 || index >= static_cast<int>(inv.devices.size()))
         return;
-    PageFill fill;
+    PageFill fill(TextCoding::Utf8);
     fillVulkanDevice(inv.devices[static_cast<size_t>(index)], &fill);
     fill.apply(page);
 }
@@ -42,20 +50,21 @@ void showDevice(HWND page, int index)
 void fill(HWND page)
 {
     if (!factsReady(kProbeVulkan)) {
-        PageFill pending;
+        PageFill pending(TextCoding::Utf8);
         fillVulkanPage(Pelicornm::VulkanInventory(), false, &pending);
         pending.apply(page);
         return;
     }
     const Pelicornm::VulkanInventory& inv = vulkanInventory();
-    PageFill texts;
+    PageFill texts(TextCoding::Utf8);
     fillVulkanPage(inv, true, &texts);
     texts.apply(page);
     HWND combo = GetDlgItem(page, IDC_VULKAN_DEVICE_COMBO);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (size_t d = 0; d < inv.devices.size(); ++d) {
         const std::string item = vulkanDeviceItem(static_cast<int>(d), inv.devices[d]);
-        const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        const std::wstring wide = wideText(item.c_str(), TextCoding::Utf8);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         if (at >= 0)
             SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(d));
     }
@@ -74,48 +83,60 @@ int selectedDevice(HWND page)
     return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
+// The specification of the extension on the details list's selected line;
+// empty when the line lists none the registries document.
+std::string selectedExtensionSpecUrl(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
+    const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR)
+        return std::string();
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (length == LB_ERR)
+        return std::string();
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&line[0]));
+    return specUrlOfExtensionLine(line.c_str());
+}
+
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     switch (message) {
-    case WM_INITDIALOG: {
+    case WM_INITDIALOG:
         SetWindowTextA(window, vulkanDetailsCaption().c_str());
-        HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
-        fillDetailList(list, vulkanDetailLines(vulkanInventory()));
+        fillDetailList(GetDlgItem(window, IDC_VULKAN_DETAILS_LIST), Pelicornm::vulkanDetailLines(vulkanInventory()),
+                       TextCoding::Utf8);
         return TRUE;
-    }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(window, LOWORD(wParam));
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
+            const std::string url = selectedExtensionSpecUrl(window);
+            EnableWindow(GetDlgItem(window, IDC_VULKAN_DETAILS_JUMP), !url.empty());
             return TRUE;
         }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(window, IDCANCEL);
-        return TRUE;
+        if (LOWORD(wParam) == IDC_VULKAN_DETAILS_JUMP && HIWORD(wParam) == BN_CLICKED) {
+            openLink(selectedExtensionSpecUrl(window).c_str());
+            return TRUE;
+        }
+        break;
     default:
-        return FALSE;
+        break;
     }
+    return detailWindowCloseMessage(window, message, wParam);
 }
 
 void onCommand(HWND page, int id, int code)
 {
-    switch (id) {
-    case IDC_VULKAN_DEVICE_COMBO:
-        if (code == CBN_SELCHANGE)
-            showDevice(page, selectedDevice(page));
-        break;
-    case IDC_VULKAN_DETAILS_BUTTON:
-        if (code == BN_CLICKED)
-            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_VULKAN_DETAILS), GetAncestor(page, GA_ROOT),
-                            detailsProc, 0);
-        break;
-    case IDC_VULKAN_KHRONOS_BUTTON:
-        if (code == BN_CLICKED)
-            ShellExecuteA(page, "open", "https://www.vulkan.org/", nullptr, nullptr, SW_SHOWNORMAL);
-        break;
-    default:
-        break;
-    }
+    if (openLinkButton(kLinkButtons, id, code))
+        return;
+    // The device controls are disabled until the inventory is complete; a
+    // command that comes anyway finds nothing to show yet.
+    if (!factsReady(kProbeVulkan))
+        return;
+    if (id == IDC_VULKAN_DEVICE_COMBO && code == CBN_SELCHANGE)
+        showDevice(page, selectedDevice(page));
+    if (id == IDC_VULKAN_DETAILS_BUTTON && code == BN_CLICKED)
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_VULKAN_DETAILS), GetAncestor(page, GA_ROOT),
+                        detailsProc, 0);
 }
 } // namespace
 
@@ -145,7 +166,7 @@ void showAdapterVulkanRow(HWND page)
     const bool pending = !factsReady(kProbeVulkan);
     const std::string text =
         pending ? adapterVulkanText(Pelicornm::VulkanInventory(), false) : adapterVulkanText(vulkanInventory(), true);
-    SetDlgItemTextA(page, IDC_ADAPTER_VULKAN, text.c_str());
+    setControlText(GetDlgItem(page, IDC_ADAPTER_VULKAN), text.c_str(), TextCoding::Utf8);
 }
 
 } // namespace quarvel

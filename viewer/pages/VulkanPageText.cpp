@@ -17,7 +17,8 @@ unsigned long long mb(uint64_t bytes) { return static_cast<unsigned long long>(b
 
 const char* const kPending = "...";
 
-// Every control the page disables without a device.
+// Every control the page disables without a device, and until the probe is
+// done.
 const int kDeviceControls[] = {
     IDC_VULKAN_DETAILS_BUTTON, IDC_VULKAN_DEVICE_GROUP, IDC_VULKAN_DEVICE_LABEL, IDC_VULKAN_DEVICE_COMBO,
     IDC_VULKAN_NAME_LABEL, IDC_VULKAN_TYPE_LABEL, IDC_VULKAN_API_LABEL, IDC_VULKAN_DRIVER_LABEL,
@@ -35,11 +36,6 @@ const int kDeviceFields[] = {
     IDC_VULKAN_FEATURES, IDC_VULKAN_IMAGE, IDC_VULKAN_WORK_GROUPS, IDC_VULKAN_WORK_GROUP_SIZE,
     IDC_VULKAN_SHARED_MEM,
 };
-
-std::string driverText(const VulkanDeviceInfo& d)
-{
-    return formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion);
-}
 
 std::string driverInfoText(const VulkanDeviceInfo& d)
 {
@@ -61,8 +57,11 @@ std::string instanceText(const VulkanInventory& inv)
 void fillVulkanPage(const VulkanInventory& inv, bool probeDone, PageFill* fill)
 {
     if (!probeDone) {
+        // No device to show or detail yet: nothing may ask for one.
         fill->set(IDC_VULKAN_DEVICE_COUNT, "Number of Vulkan devices: %s", kPending);
         fill->set(IDC_VULKAN_INSTANCE, "%s", kPending);
+        for (int id : kDeviceControls)
+            fill->enable(id, false);
         return;
     }
     if (inv.available)
@@ -90,7 +89,7 @@ void fillVulkanDevice(const VulkanDeviceInfo& d, PageFill* fill)
     fill->set(IDC_VULKAN_NAME, "%s", d.name);
     fill->set(IDC_VULKAN_TYPE, "%s", vulkanDeviceTypeText(d.type).c_str());
     fill->set(IDC_VULKAN_API, "%s", formatVulkanApiVersion(d.apiVersion).c_str());
-    fill->set(IDC_VULKAN_DRIVER, "%s", driverText(d).c_str());
+    fill->set(IDC_VULKAN_DRIVER, "%s", vulkanDriverVersionText(d).c_str());
     fill->set(IDC_VULKAN_FEATURES, "%d of %d", vulkanFeatureCount(d.features), static_cast<int>(features));
     fill->set(IDC_VULKAN_DRIVER_INFO, "%s", driverInfoText(d).c_str());
     fill->set(IDC_VULKAN_VENDOR, "%s", formatVulkanVendor(d.vendorId).c_str());
@@ -112,8 +111,10 @@ std::string adapterVulkanText(const VulkanInventory& inv, bool probeDone)
 {
     if (!probeDone)
         return kPending;
-    if (inv.devices.empty())
+    if (!inv.available)
         return "No Vulkan support";
+    if (inv.devices.empty())
+        return formatString("%s - 0 devices", formatVulkanApiVersion(inv.instanceVersion).c_str());
     const VulkanDeviceInfo& d = inv.devices[0];
     return formatString("%s - %s", formatVulkanApiVersion(d.apiVersion).c_str(), d.name);
 }
@@ -145,73 +146,6 @@ std::string vulkanQueuesText(const VulkanDeviceInfo& d)
     const size_t n = d.queueFamilies.size();
     return formatString("%d %s, %u %s (%u graphics, %u compute)", static_cast<int>(n), n == 1 ? "family" : "families",
                         queues, queues == 1 ? "queue" : "queues", graphics, compute);
-}
-
-std::vector<std::string> vulkanInstanceLines(const VulkanInventory& inv)
-{
-    std::vector<std::string> l;
-    l.push_back("[Instance]");
-    l.push_back(formatString("\tVersion: %s", formatVulkanApiVersion(inv.instanceVersion).c_str()));
-    l.push_back(formatString("[Instance extensions: %d]", static_cast<int>(inv.instanceExtensions.size())));
-    for (const VulkanExtension& e : inv.instanceExtensions)
-        l.push_back(formatString("\t%s (version %u)", e.name, e.version));
-    l.push_back(formatString("[Instance layers: %d]", static_cast<int>(inv.layers.size())));
-    for (const VulkanLayer& layer : inv.layers)
-        l.push_back(formatString("\t%s (API %s, version %u): %s", layer.name, formatVulkanApiVersion(layer.apiVersion).c_str(),
-                           layer.implementationVersion, layer.description));
-    return l;
-}
-
-std::vector<std::string> vulkanDeviceLines(const VulkanDeviceInfo& d)
-{
-    std::vector<std::string> l;
-    l.push_back(formatString("\tName: %s", d.name));
-    l.push_back(formatString("\tType: %s", vulkanDeviceTypeText(d.type).c_str()));
-    l.push_back(formatString("\tAPI version: %s", formatVulkanApiVersion(d.apiVersion).c_str()));
-    l.push_back(formatString("\tDriver version: %s", driverText(d).c_str()));
-    l.push_back(formatString("\tVendor ID: %s", formatVulkanVendor(d.vendorId).c_str()));
-    l.push_back(formatString("\tDevice ID: %s", formatVulkanId(d.deviceId).c_str()));
-    if (d.hasDriverProperties) {
-        l.push_back(formatString("\tDriver name: %s", d.driverName));
-        l.push_back(formatString("\tDriver info: %s", d.driverInfo));
-    }
-    l.push_back("[Limits]");
-    size_t count = 0;
-    const VulkanLimitRow* limits = vulkanLimitRows(&count);
-    for (size_t i = 0; i < count; ++i)
-        l.push_back(formatString("\t%s: %s", limits[i].name, formatVulkanLimit(d.limits, limits[i]).c_str()));
-    const VulkanFeatureRow* features = vulkanFeatureRows(&count);
-    l.push_back(formatString("[Features: %d of %d]", vulkanFeatureCount(d.features), static_cast<int>(count)));
-    for (size_t i = 0; i < count; ++i)
-        l.push_back(formatString("\t%s: %s", features[i].name, vulkanFeature(d.features, features[i]) ? "yes" : "no"));
-    l.push_back(formatString("[Memory heaps: %d]", static_cast<int>(d.memoryHeaps.size())));
-    for (size_t i = 0; i < d.memoryHeaps.size(); ++i)
-        l.push_back(formatString("\tHeap %d: %llu MB (%llu bytes), %s", static_cast<int>(i), mb(d.memoryHeaps[i].size),
-                           static_cast<unsigned long long>(d.memoryHeaps[i].size),
-                           formatVulkanHeapFlags(d.memoryHeaps[i].flags).c_str()));
-    l.push_back(formatString("[Memory types: %d]", static_cast<int>(d.memoryTypes.size())));
-    for (size_t i = 0; i < d.memoryTypes.size(); ++i)
-        l.push_back(formatString("\tType %d: heap %u, %s", static_cast<int>(i), d.memoryTypes[i].heapIndex,
-                           formatVulkanMemoryPropertyFlags(d.memoryTypes[i].flags).c_str()));
-    l.push_back(formatString("[Queue families: %d]", static_cast<int>(d.queueFamilies.size())));
-    for (size_t i = 0; i < d.queueFamilies.size(); ++i)
-        l.push_back(formatString("\tFamily %d: %u queue(s), %s", static_cast<int>(i), d.queueFamilies[i].count,
-                           formatVulkanQueueFlags(d.queueFamilies[i].flags).c_str()));
-    l.push_back(formatString("[Device extensions: %d]", static_cast<int>(d.extensions.size())));
-    for (const VulkanExtension& e : d.extensions)
-        l.push_back(formatString("\t%s (version %u)", e.name, e.version));
-    return l;
-}
-
-std::vector<std::string> vulkanDetailLines(const VulkanInventory& inv)
-{
-    std::vector<std::string> l = vulkanInstanceLines(inv);
-    for (size_t i = 0; i < inv.devices.size(); ++i) {
-        l.push_back(formatString("[Device %d]", static_cast<int>(i)));
-        const std::vector<std::string> device = vulkanDeviceLines(inv.devices[i]);
-        l.insert(l.end(), device.begin(), device.end());
-    }
-    return l;
 }
 
 std::string vulkanDetailsCaption() { return formatString("%s - Vulkan Information", kProductName); }

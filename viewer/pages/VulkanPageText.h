@@ -1,6 +1,6 @@
-// What the "Vulkan" tab, its detailed window, the adapter page's Vulkan row
-// and the report's Vulkan section show, as plain data made from the
-// inventory records. The dialog procedures only write it.
+// What the "Vulkan" tab and the adapter page's Vulkan row show, as plain
+// data made from the inventory records (the detailed window's lines are the
+// report's: vulkan/VulkanLines.h). The dialog procedures only write it.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +13,20 @@
 namespace quarvel {
 
 // The page's own texts and enables: the device count (or "No Vulkan
-// support", or "..." while the probe runs), the instance line, and without a
-// device every control disabled.
+// support", or "..." while the probe runs), the instance line, and while the
+// probe runs or without a device every device control disabled. Texts of
+// the runtime stay UTF-8 (PageFill with TextCoding::Utf8 writes them).
 void fillVulkanPage(const Pelicornm::VulkanInventory& inv, bool probeDone, PageFill* fill);
 // The fields of one device.
 void fillVulkanDevice(const Pelicornm::VulkanDeviceInfo& d, PageFill* fill);
 // "1: llvmpipe (LLVM 15.0.6, 256 bits)"
 std::string vulkanDeviceItem(int index, const Pelicornm::VulkanDeviceInfo& d);
 
-// The adapter page's Vulkan row: "1.3.230 - <first device>", "No Vulkan
-// support", or "..." while the probe runs.
+// The adapter page's Vulkan row: "1.3.230 - <first device>"; for an
+// instance without devices its version and the count, "1.3.0 - 0 devices";
+// "No Vulkan support"; "..." while the probe runs.
 std::string adapterVulkanText(const Pelicornm::VulkanInventory& inv, bool probeDone);
 
-// Grouped lines of the instance and of one device ("[Limits]", then one
-// "\tname: value" line each), shared by the detailed window and the report.
-std::vector<std::string> vulkanInstanceLines(const Pelicornm::VulkanInventory& inv);
-std::vector<std::string> vulkanDeviceLines(const Pelicornm::VulkanDeviceInfo& d);
-// The detailed window: the instance, then every device.
-std::vector<std::string> vulkanDetailLines(const Pelicornm::VulkanInventory& inv);
 // "Quarvel - Vulkan Information"
 std::string vulkanDetailsCaption();
 

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "TextCoding.h"
 #include "ViewerSettings.h"
-#include "pages/VulkanPageText.h"
 #include "d3d/D3dText.h"
+#include "vulkan/VulkanLines.h"
 #include "vulkan/VulkanText.h"
 
 namespace quarvel {
@@ -760,9 +761,16 @@ void writeOpenCl(Pass& p)
 }
 
 // ---- Vulkan: the report has the detailed window's lines; the XML one
-// element per device with the same tables.
+// element per device with the same tables. The runtime's texts are UTF-8:
+// the report has them in its code page, the XML as characters.
 
-void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
+void appendUtf8Lines(Pass& p, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        p.doc.appendReportLine("%s", codePageFromUtf8(line.c_str(), p.in.codePage).c_str());
+}
+
+void writeVulkanDeviceXml(Pass& p, const XmlEncoder& utf8, const Pelicornm::VulkanDeviceInfo& d)
 {
     using namespace Pelicornm;
     struct {
@@ -773,7 +781,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
         {"name", d.name, true},
         {"type", vulkanDeviceTypeText(d.type), true},
         {"api_version", formatVulkanApiVersion(d.apiVersion), true},
-        {"driver_version", formatVulkanDriverVersion(d.vendorId, d.driverId, d.driverVersion), true},
+        {"driver_version", vulkanDriverVersionText(d), true},
         {"vendor_id", formatVulkanId(d.vendorId), true},
         {"device_id", formatVulkanId(d.deviceId), true},
         {"driver_name", d.driverName, d.hasDriverProperties},
@@ -782,7 +790,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
     p.doc.appendXml("\n\t\t\t<device ");
     for (const auto& a : attributes)
         if (a.shown)
-            p.doc.appendXml("\n\t\t\t\t%s=\"%s\"", a.name, p.xml.escape(a.value.c_str()).c_str());
+            p.doc.appendXml("\n\t\t\t\t%s=\"%s\"", a.name, utf8.escape(a.value.c_str()).c_str());
     p.doc.appendXml("\n\t\t\t>");
     size_t count = 0;
     const VulkanLimitRow* limits = vulkanLimitRows(&count);
@@ -808,7 +816,7 @@ void writeVulkanDeviceXml(Pass& p, const Pelicornm::VulkanDeviceInfo& d)
                         d.queueFamilies[i].count, formatVulkanQueueFlags(d.queueFamilies[i].flags).c_str());
     p.doc.appendXml("\n\t\t\t\t<extensions num_extensions=\"%d\">", static_cast<int>(d.extensions.size()));
     for (const VulkanExtension& e : d.extensions)
-        p.doc.appendXml("\n\t\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+        p.doc.appendXml("\n\t\t\t\t\t<li version=\"%u\">%s</li>", e.version, utf8.escape(e.name).c_str());
     p.doc.appendXml("\n\t\t\t\t</extensions>");
     p.doc.appendXml("\n\t\t\t</device>");
 }
@@ -818,30 +826,29 @@ void writeVulkan(Pass& p)
     const Pelicornm::VulkanInventory* inv = p.in.vulkan;
     if (!inv || !inv->available)
         return;
+    const XmlEncoder utf8(CP_UTF8);
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("===================================[ Vulkan Capabilities ]");
     p.doc.appendReportLine("- Num Vulkan devices: %d", static_cast<int>(inv->devices.size()));
-    for (const std::string& line : vulkanInstanceLines(*inv))
-        p.doc.appendReportLine("%s", line.c_str());
+    appendUtf8Lines(p, Pelicornm::vulkanInstanceLines(*inv));
     p.doc.appendXml("\n\t\t<vulkan instance_version=\"%s\" num_devices=\"%d\">",
                     Pelicornm::formatVulkanApiVersion(inv->instanceVersion).c_str(), static_cast<int>(inv->devices.size()));
     p.doc.appendXml("\n\t\t\t<instance_extensions>");
     for (const Pelicornm::VulkanExtension& e : inv->instanceExtensions)
-        p.doc.appendXml("\n\t\t\t\t<li version=\"%u\">%s</li>", e.version, p.xml.escape(e.name).c_str());
+        p.doc.appendXml("\n\t\t\t\t<li version=\"%u\">%s</li>", e.version, utf8.escape(e.name).c_str());
     p.doc.appendXml("\n\t\t\t</instance_extensions>");
     p.doc.appendXml("\n\t\t\t<layers>");
     for (const Pelicornm::VulkanLayer& l : inv->layers)
         p.doc.appendXml("\n\t\t\t\t<layer name=\"%s\" api_version=\"%s\" version=\"%u\" description=\"%s\" />",
-                        p.xml.escape(l.name).c_str(), Pelicornm::formatVulkanApiVersion(l.apiVersion).c_str(),
-                        l.implementationVersion, p.xml.escape(l.description).c_str());
+                        utf8.escape(l.name).c_str(), Pelicornm::formatVulkanApiVersion(l.apiVersion).c_str(),
+                        l.implementationVersion, utf8.escape(l.description).c_str());
     p.doc.appendXml("\n\t\t\t</layers>");
     for (size_t i = 0; i < inv->devices.size(); ++i) {
         p.doc.appendReportLine("%s", "");
         p.doc.appendReportLine("- Vulkan Device %d", static_cast<int>(i));
-        for (const std::string& line : vulkanDeviceLines(inv->devices[i]))
-            p.doc.appendReportLine("%s", line.c_str());
-        writeVulkanDeviceXml(p, inv->devices[i]);
+        appendUtf8Lines(p, Pelicornm::vulkanDeviceLines(inv->devices[i]));
+        writeVulkanDeviceXml(p, utf8, inv->devices[i]);
     }
     p.doc.appendXml("\n\t\t</vulkan>");
 }
@@ -861,14 +868,14 @@ void writeD3dFactsXml(Pass& p, const char* element, const Facts& facts, const Ro
     p.doc.appendXml(" />");
 }
 
-void writeD3dAdapterXml(Pass& p, const Pelicornm::D3dAdapterInfo& a)
+void writeD3dAdapterXml(Pass& p, const XmlEncoder& utf8, const Pelicornm::D3dAdapterInfo& a)
 {
     using namespace Pelicornm;
     const D3dAdapterDesc& d = a.desc;
     p.doc.appendXml("\n\t\t\t<adapter description=\"%s\" vendor_id=\"%s\" device_id=\"%s\" subsys_id=\"0x%08X\" "
                     "revision=\"0x%02X\" luid=\"%s\" dedicated_video_memory_mb=\"%llu\" "
                     "dedicated_system_memory_mb=\"%llu\" shared_system_memory_mb=\"%llu\" software=\"%d\">",
-                    p.xml.escape(d.description.c_str()).c_str(), formatD3dId(d.vendorId).c_str(),
+                    utf8.escape(d.description.c_str()).c_str(), formatD3dId(d.vendorId).c_str(),
                     formatD3dId(d.deviceId).c_str(), d.subSysId, d.revision, formatD3dLuid(d).c_str(),
                     static_cast<unsigned long long>(d.dedicatedVideoMemory >> 20),
                     static_cast<unsigned long long>(d.dedicatedSystemMemory >> 20),
@@ -895,6 +902,7 @@ void writeD3d(Pass& p)
         return;
     p.doc.appendReportLine("%s", "");
     p.doc.appendReportLine("%s", "");
+    const XmlEncoder utf8(CP_UTF8);
     p.doc.appendReportLine("===================================[ Direct3D Capabilities ]");
     p.doc.appendReportLine("- Num Direct3D adapters: %d", static_cast<int>(inv->adapters.size()));
     p.doc.appendReportLine("- Runtimes: %s", Pelicornm::d3dRuntimesText(*inv).c_str());
@@ -903,9 +911,8 @@ void writeD3d(Pass& p)
     for (size_t i = 0; i < inv->adapters.size(); ++i) {
         p.doc.appendReportLine("%s", "");
         p.doc.appendReportLine("- Direct3D Adapter %d", static_cast<int>(i));
-        for (const std::string& line : Pelicornm::d3dAdapterLines(inv->adapters[i]))
-            p.doc.appendReportLine("%s", line.c_str());
-        writeD3dAdapterXml(p, inv->adapters[i]);
+        appendUtf8Lines(p, Pelicornm::d3dAdapterLines(inv->adapters[i]));
+        writeD3dAdapterXml(p, utf8, inv->adapters[i]);
     }
     p.doc.appendXml("\n\t\t</direct3d>");
 }
