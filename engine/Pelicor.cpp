@@ -592,6 +592,31 @@ bool Pelicor::getMemoryUsage(int index, int* dedicatedKB, int* availableKB, floa
     return true;
 }
 
+bool Pelicor::readLiveSensors(int index) {
+    GpuRecord* g = gpu(index);
+    if (!g) return false;
+    if (g->backend == kBackendNvapi) return readNvidiaLiveSensors(*core(), *g);
+    if (g->backend == kBackendAdl) return refreshAmdLiveSensors(*core(), *g);
+    return false;
+}
+
+bool Pelicor::readLiveSensorsPass(int index) {
+    if (!gpu(index)) return false;
+    float a = 0, b = 0, c = 0, d = 0, v = 0;
+    int level = 0, dedicated = 0, available = 0;
+    getGpuTemperatures(index, &a, &b, &c, &d);
+    getGpuCurrentClocks(index, &level, &a, &b, &c, &v);
+    getFanSpeed(index, &a, &b);
+    getGpuLoad(index, &a, &b);
+    getMemoryUsage(index, &dedicated, &available, &a);
+    return readLiveSensors(index);
+}
+
+const Pelicornm::LiveSensors* Pelicor::getLiveSensors(int index) const {
+    const GpuRecord* g = gpu(index);
+    return g ? &g->live : nullptr;
+}
+
 int Pelicor::getActive3dAppCount(int index) {
     GpuRecord* g = gpu(index);
     if (!g || g->backend != kBackendNvapi) return 0;

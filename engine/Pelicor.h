@@ -175,6 +175,17 @@ public:
     bool getFanSpeed(int gpu, float* percent, float* rpm);
     bool getGpuLoad(int gpu, float* gpuPercent, float* memoryControllerPercent);
     bool getMemoryUsage(int gpu, int* dedicatedKB, int* availableKB, float* usedPercent);
+    // The newer interfaces' pass over a GPU (NVML for NVIDIA): call it after
+    // the classic live getters of the same pass; it fills, value by value,
+    // what the classic calls did not answer and what they never had. The
+    // record then holds every live value of the pass with its source (null
+    // for a bad index). False when no newer interface serves the GPU.
+    bool readLiveSensors(int gpu);
+    const Pelicornm::LiveSensors* getLiveSensors(int gpu) const;
+    // A whole pass for a caller that reads no classic value itself: the
+    // classic live reads (temperatures, current clocks, fan, loads, memory
+    // use), then readLiveSensors.
+    bool readLiveSensorsPass(int gpu);
     int getActive3dAppCount(int gpu);
     int getActive3dAppPid(int gpu, int i) const;
     const char* getActive3dAppName(int gpu, int i) const;

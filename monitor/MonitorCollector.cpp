@@ -151,6 +151,9 @@ void readLive(MonitorEngine& e, int d, MonitorGpuRecord& r, unsigned query) {
         r.memoryUsagePercent = used;
         r.answered |= liveBit(kFieldMemoryUsage);
     }
+    // The newer interfaces, once per GPU and pass, after the classic calls.
+    e.readLiveSensors(d, &r.live);
+    applyNewerSensors(r);
 }
 
 void readActiveApps(MonitorEngine& e, MonitorGpuRecord& r) {
@@ -177,6 +180,46 @@ const char* boardMakerName(int subVendorId) {
     for (const auto& m : kMakers)
         if (m.id == subVendorId) return m.name;
     return "Unknown";
+}
+
+void applyNewerSensors(MonitorGpuRecord& r) {
+    const Pelicornm::LiveSensors& l = r.live;
+    // A value the classic getter did not answer, from the newer interfaces.
+    auto fill = [&r](LiveField field, const Pelicornm::SensorValue& v, float& out) {
+        if ((r.answered & liveBit(field)) || !v.present()) return;
+        out = static_cast<float>(v.value);
+        r.answered |= liveBit(field);
+    };
+    fill(kFieldGpuTemperature, l.edgeTempC, r.temperature[kSlotGpu].current);
+    fill(kFieldMemoryTemperature, l.memoryTempC, r.temperature[kSlotMemory].current);
+    // Other vendors' text views show the highest performance level in the
+    // current-clock fields; their current clocks stay in r.live.
+    if (r.vendorId == kVendorNvidia) {
+        fill(kFieldGpuClock, l.gpuClockMHz, r.currentGpuMHz);
+        fill(kFieldMemoryClock, l.memoryClockMHz, r.currentMemMHz);
+        fill(kFieldShaderClock, l.smClockMHz, r.currentShaderMHz);
+    } else {
+        if (l.gpuClockMHz.present()) r.answered |= liveBit(kFieldGpuClock);
+        if (l.memoryClockMHz.present()) r.answered |= liveBit(kFieldMemoryClock);
+    }
+    fill(kFieldFanPercent, l.fanPercent, r.fanPercent);
+    fill(kFieldFanRpm, l.fanRpm, r.fanRpm);
+    fill(kFieldGpuLoad, l.gpuLoadPercent, r.gpuLoadPercent);  // AMD's only source
+    fill(kFieldMemoryControllerLoad, l.memoryControllerLoadPercent, r.memoryControllerLoadPercent);
+    if (r.vendorId == kVendorNvidia && !(r.answered & liveBit(kFieldPerfState)) && l.perfState.present()) {
+        r.currentPerfState = static_cast<int32_t>(l.perfState.value);
+        r.answered |= liveBit(kFieldPerfState);
+    }
+    if (!(r.answered & liveBit(kFieldMemoryUsage)) && l.memoryUsedMB.present() && l.memoryTotalMB.present() &&
+        l.memoryTotalMB.value > 0.0) {
+        r.memoryUsagePercent = static_cast<float>(l.memoryUsedMB.value * 100.0 / l.memoryTotalMB.value);
+        r.answered |= liveBit(kFieldMemoryUsage);
+    }
+    // The values only the newer interfaces have.
+    for (int f = kFieldHotSpotTemperature; f < kLiveFieldCount; ++f) {
+        const Pelicornm::SensorValue* v = newerSensorOf(l, static_cast<LiveField>(f));
+        if (v && v->present()) r.answered |= liveBit(static_cast<LiveField>(f));
+    }
 }
 
 void collectStatic(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records) {

@@ -37,6 +37,11 @@ unsigned liveQueryForView(bool detailed, bool graphs);
 // One live pass over every record: temperatures, perf states, clocks, fan,
 // load, memory use, and the active 3D applications into record 0, as far as
 // `query` asks. Failing getters leave the previous values in place.
+// Fills the values the classic getters did not answer this pass from the
+// newer interfaces' record (r.live), and marks every value r.live has for the
+// log and the history (the ones only the newer interfaces know included).
+void applyNewerSensors(MonitorGpuRecord& r);
+
 void collectLive(MonitorEngine& engine, std::vector<MonitorGpuRecord>& records, unsigned query = kQueryAll);
 
 class RecordStore {

@@ -3,6 +3,8 @@
 // own implementation. Strings may be null where the facade may return null.
 #pragma once
 
+#include "core/SensorValues.h"
+
 namespace orvane {
 
 class MonitorEngine {
@@ -50,6 +52,14 @@ public:
     virtual bool getFanSpeed(int gpu, float* percent, float* rpm) = 0;
     virtual bool getGpuLoad(int gpu, float* gpuPercent, float* memoryControllerPercent) = 0;
     virtual bool getMemoryUsage(int gpu, int* dedicatedKB, int* availableKB, float* usedPercent) = 0;
+    // The newer interfaces' pass after the classic getters above: *out
+    // receives every live value of the GPU with its source. False (and *out
+    // cleared) where no newer interface serves the GPU.
+    virtual bool readLiveSensors(int gpu, Pelicornm::LiveSensors* out) {
+        (void)gpu;
+        if (out) out->clear();
+        return false;
+    }
     virtual int getActive3dAppCount(int gpu) = 0;
     virtual int getActive3dAppPid(int gpu, int i) = 0;
     virtual const char* getActive3dAppName(int gpu, int i) = 0;

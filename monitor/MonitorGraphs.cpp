@@ -33,6 +33,7 @@ const SensorLook kLooks[kHistorySensorCount] = {
     {"Core clock (MHz)", "%.0f", 100.0, false},
     {"Memory clock (MHz)", "%.0f", 100.0, false},
     {"Memory usage (%)", "%.1f", 0.0, true},
+    {"Power (W)", "%.1f", 10.0, false},
 };
 
 std::string number(const char* format, double v) {
@@ -192,7 +193,11 @@ DrawList buildGraphView(const ViewState& state, int gpuCount, const MonitorGpuRe
                    colours::kDim, false);
             continue;
         }
-        for (int s = 0; s < kHistorySensorCount; ++s) y += graph(b, x, y, history[k], s);
+        for (int s = 0; s < kHistorySensorCount; ++s) {
+            // A sensor only the newer interfaces have: no box for a GPU without it.
+            if (s >= kHistoryPower && !seriesOf(history[k], s).any) continue;
+            y += graph(b, x, y, history[k], s);
+        }
     }
     return out;
 }

@@ -19,6 +19,7 @@ constexpr Rgb kGraphLines[kHistorySensorCount] = {
     {255, 210, 60},   // core clock
     {190, 130, 255},  // memory clock
     {100, 230, 100},  // memory usage
+    {255, 90, 160},   // power
 };
 }  // namespace colours
 

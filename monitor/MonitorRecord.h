@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/SensorValues.h"
+
 namespace orvane {
 
 constexpr int kMaxPerfStates = 32;   // performance states kept per GPU
@@ -77,6 +79,12 @@ struct MonitorGpuRecord {
     // getter gave; the log and the history take only these, so a value that
     // was never read or has stopped answering is missing there, not repeated.
     uint32_t answered = 0;
+    // Every live value of the latest pass with its source (the classic
+    // calls' and the newer interfaces': NVML, Overdrive N/8). Values the
+    // classic getters did not give are filled in from here
+    // (applyNewerSensors), the values only the newer interfaces have are
+    // shown, logged and drawn from here.
+    Pelicornm::LiveSensors live;
 };
 
 // Board maker named by a PCI subsystem vendor ID; "Unknown" outside the table.

@@ -23,6 +23,17 @@ const LiveFieldInfo& liveFieldInfo(LiveField field) {
         {"GPU memory usage (%)", "%.1f"},
         {"GPU memory controller usage (%)", "%.1f"},
         {"Main 3D adapter memory usage (MB)", "%.0f"},
+        {"Hot spot temperature (C)", "%.1f"},
+        {"Power (W)", "%.1f"},
+        {"Power limit (W)", "%.1f"},
+        {"GPU memory used (MB)", "%.0f"},
+        {"GPU memory total (MB)", "%.0f"},
+        {"Video clock (MHz)", "%.1f"},
+        {"PCIe generation", "%.0f"},
+        {"PCIe generation max", "%.0f"},
+        {"PCIe width", "%.0f"},
+        {"PCIe width max", "%.0f"},
+        {"Throttle reasons", "%.0f"},
     };
     return kFields[field >= 0 && field < kLiveFieldCount ? field : 0];
 }
@@ -40,6 +51,23 @@ bool nonZero(float v, double* out) {
 }
 }  // namespace
 
+const Pelicornm::SensorValue* newerSensorOf(const Pelicornm::LiveSensors& l, LiveField field) {
+    switch (field) {
+    case kFieldHotSpotTemperature: return &l.hotSpotTempC;
+    case kFieldPower: return &l.powerW;
+    case kFieldPowerLimit: return &l.powerLimitW;
+    case kFieldGpuMemoryUsedMB: return &l.memoryUsedMB;
+    case kFieldGpuMemoryTotalMB: return &l.memoryTotalMB;
+    case kFieldVideoClock: return &l.videoClockMHz;
+    case kFieldPcieGeneration: return &l.pcieGenCurrent;
+    case kFieldPcieGenerationMax: return &l.pcieGenMax;
+    case kFieldPcieWidth: return &l.pcieWidthCurrent;
+    case kFieldPcieWidthMax: return &l.pcieWidthMax;
+    case kFieldThrottleReasons: return &l.throttleReasons;
+    default: return nullptr;
+    }
+}
+
 bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* value) {
     if (field == kFieldMainMemoryUsedMB) {  // the window's OpenGL counter, not a pass's reading
         if (gpu != 0 || r.memUsedMB == 0) return false;
@@ -47,7 +75,28 @@ bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* valu
         return true;
     }
     if (field < 0 || field >= kLiveFieldCount || !(r.answered & liveBit(field))) return false;
+    if (const Pelicornm::SensorValue* v = newerSensorOf(r.live, field)) {
+        if (!v->present()) return false;
+        *value = v->value;
+        return true;
+    }
     const bool nvidia = r.vendorId == kVendorNvidia;
+    // Other vendors' current clocks and loads come from a newer interface only.
+    if (!nvidia) {
+        const Pelicornm::SensorValue* v = nullptr;
+        switch (field) {
+        case kFieldGpuClock: v = &r.live.gpuClockMHz; break;
+        case kFieldMemoryClock: v = &r.live.memoryClockMHz; break;
+        case kFieldGpuLoad: v = &r.live.gpuLoadPercent; break;
+        case kFieldMemoryControllerLoad: v = &r.live.memoryControllerLoadPercent; break;
+        default: break;
+        }
+        if (v) {
+            if (!v->present()) return false;
+            *value = v->value;
+            return true;
+        }
+    }
     switch (field) {
     case kFieldGpuTemperature:
     case kFieldPcbTemperature:
@@ -84,7 +133,7 @@ bool liveValue(const MonitorGpuRecord& r, int gpu, LiveField field, double* valu
 
 LiveField historyField(HistorySensor sensor) {
     static const LiveField kFields[kHistorySensorCount] = {kFieldGpuTemperature, kFieldGpuLoad, kFieldGpuClock,
-                                                          kFieldMemoryClock, kFieldMemoryUsage};
+                                                          kFieldMemoryClock, kFieldMemoryUsage, kFieldPower};
     return kFields[sensor >= 0 && sensor < kHistorySensorCount ? sensor : 0];
 }
 

@@ -27,6 +27,18 @@ enum LiveField : int {
     kFieldMemoryUsage,
     kFieldMemoryControllerLoad,
     kFieldMainMemoryUsedMB,
+    // The values only the newer interfaces (NVML, Overdrive N/8) have.
+    kFieldHotSpotTemperature,
+    kFieldPower,
+    kFieldPowerLimit,
+    kFieldGpuMemoryUsedMB,
+    kFieldGpuMemoryTotalMB,
+    kFieldVideoClock,
+    kFieldPcieGeneration,
+    kFieldPcieGenerationMax,
+    kFieldPcieWidth,
+    kFieldPcieWidthMax,
+    kFieldThrottleReasons,
     kLiveFieldCount,
 };
 
@@ -38,6 +50,10 @@ struct LiveFieldInfo {
     const char* format;  // printf format of one value (C locale), as the view prints it
 };
 const LiveFieldInfo& liveFieldInfo(LiveField field);
+
+// The newer interfaces' value behind a field from kFieldHotSpotTemperature
+// on; null for the classic fields.
+const Pelicornm::SensorValue* newerSensorOf(const Pelicornm::LiveSensors& live, LiveField field);
 
 // The value of a field in record r (GPU index gpu, 0-based), false when the
 // GPU does not have it: a value the latest pass did not read (never read, or
@@ -54,6 +70,7 @@ enum HistorySensor : int {
     kHistoryCoreClock,
     kHistoryMemoryClock,
     kHistoryMemoryUse,
+    kHistoryPower,  // drawn only for a GPU that reports it
     kHistorySensorCount,
 };
 LiveField historyField(HistorySensor sensor);

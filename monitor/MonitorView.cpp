@@ -209,6 +209,42 @@ void nvidiaLoads(Column& c, const MonitorGpuRecord& r) {
     }
 }
 
+// The values only the newer interfaces (NVML, Overdrive N/8) have, each with
+// its interface; nothing for a GPU they do not serve.
+void newerSensors(Column& c, const MonitorGpuRecord& r) {
+    const Pelicornm::LiveSensors& l = r.live;
+    const char* const kSourceFormat = "%s (%s)";
+    auto line = [&c, kSourceFormat](const std::string& text, const Pelicornm::SensorValue& v) {
+        c.colour(colours::kWhite);
+        c.line(format(kSourceFormat, text.c_str(), Pelicornm::sensorSourceName(v.source)));
+        c.colour(colours::kOrdinary);
+    };
+    if (l.hotSpotTempC.present())
+        line(format("- GPU hot spot temperature: %.1f\xB0" "C", l.hotSpotTempC.value), l.hotSpotTempC);
+    if (l.powerW.present() && l.powerLimitW.present())
+        line(format("- Power: %.1f W of %.1f W", l.powerW.value, l.powerLimitW.value), l.powerW);
+    else if (l.powerW.present())
+        line(format("- Power: %.1f W", l.powerW.value), l.powerW);
+    else if (l.powerLimitW.present())
+        line(format("- Power limit: %.1f W", l.powerLimitW.value), l.powerLimitW);
+    if (l.memoryUsedMB.present() && l.memoryTotalMB.present())
+        line(format("- Memory in use: %.0f of %.0f MB", l.memoryUsedMB.value, l.memoryTotalMB.value),
+             l.memoryUsedMB);
+    if (l.videoClockMHz.present()) line(format("- Video clock: %.1f MHz", l.videoClockMHz.value), l.videoClockMHz);
+    if (l.pcieGenCurrent.present() && l.pcieWidthCurrent.present()) {
+        std::string text = format("- PCIe: Gen %.0f x%.0f", l.pcieGenCurrent.value, l.pcieWidthCurrent.value);
+        if (l.pcieGenMax.present() && l.pcieWidthMax.present())
+            text += format(", max Gen %.0f x%.0f", l.pcieGenMax.value, l.pcieWidthMax.value);
+        line(text, l.pcieGenCurrent);
+    } else if (l.pcieWidthCurrent.present()) {
+        line(format("- PCIe: x%.0f", l.pcieWidthCurrent.value), l.pcieWidthCurrent);
+    }
+    if (l.throttleReasons.present())
+        line(format("- Clock throttle reasons: 0x%llX",
+                    static_cast<unsigned long long>(l.throttleReasons.value)),
+             l.throttleReasons);
+}
+
 void activeApplications(Column& c, const MonitorGpuRecord& r) {
     c.colour(colours::kOrdinary);
     c.line("- Current active 3D applications:");
@@ -248,6 +284,7 @@ void gpuBlocks(Painter& p, const ViewState& state, const MonitorGpuRecord* recor
         if (r.vendorId == kVendorAmd && !state.detailed) amdMaximumState(c, r);
         fanSlot(p, c, x, y, r);
         if (r.vendorId == kVendorNvidia) nvidiaLoads(c, r);
+        if (state.detailed) newerSensors(c, r);
         if (state.detailed && !appsDrawn && r.appCount > 0) {
             activeApplications(c, r);
             appsDrawn = true;

@@ -56,6 +56,12 @@ public:
     bool getMemoryUsage(int gpu, int* ded, int* avail, float* used) override {
         return e()->getMemoryUsage(gpu, ded, avail, used);
     }
+    bool readLiveSensors(int gpu, Pelicornm::LiveSensors* out) override {
+        const bool served = e()->readLiveSensors(gpu);
+        const Pelicornm::LiveSensors* live = e()->getLiveSensors(gpu);
+        if (out) *out = live ? *live : Pelicornm::LiveSensors();
+        return served;
+    }
     int getActive3dAppCount(int gpu) override { return e()->getActive3dAppCount(gpu); }
     int getActive3dAppPid(int gpu, int i) override { return e()->getActive3dAppPid(gpu, i); }
     const char* getActive3dAppName(int gpu, int i) override { return e()->getActive3dAppName(gpu, i); }

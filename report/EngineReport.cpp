@@ -230,6 +230,20 @@ Json gpuRecord(Pelicor& e, int i) {
         }
         live["active_3d_apps"] = list;
     }
+    // The newer interfaces' pass after the classic reads above: every live
+    // value with the interface it came from.
+    e.readLiveSensors(i);
+    if (const Pelicornm::LiveSensors* sensors = e.getLiveSensors(i)) {
+        Json values = Json::object();
+        int count = 0;
+        const Pelicornm::LiveSensorField* fields = Pelicornm::liveSensorFields(&count);
+        for (int f = 0; f < count; ++f) {
+            const Pelicornm::SensorValue& sv = sensors->*fields[f].member;
+            if (!sv.present()) continue;
+            values[fields[f].key] = {{"value", sv.value}, {"source", Pelicornm::sensorSourceName(sv.source)}};
+        }
+        live["sensors"] = values;
+    }
     j["live"] = live;
 
     Json states = Json::array();

@@ -121,6 +121,11 @@ PREFIX=$BUILD/bench-wineprefix
 unset DISPLAY
 export QUARVEL_OWN_XVFB=1
 "$ROOT/tools/wine-session" start "$PREFIX" >/dev/null 2>&1 || { log "could not start the Wine session"; exit 1; }
+# The simulated NVML where the engine looks for it, the prefix's system folder
+# (a profile without [nvml] makes it refuse to load, as without NVML).
+if [ -f "$BUILD/standins/nvml.dll" ] && [ -d "$PREFIX/drive_c/windows/system32" ]; then
+    cp -f "$BUILD/standins/nvml.dll" "$PREFIX/drive_c/windows/system32/nvml.dll"
+fi
 RUNNER_PID=""
 EXE_PID=""
 cleanup() {

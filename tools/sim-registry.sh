@@ -15,6 +15,11 @@
 # standins/README.md). The key is deleted and written anew, so values a
 # profile drops do not linger. A profile without [display] writes nothing.
 #
+# The simulated NVML (nvml.dll of the build beside the prefix) is copied into
+# the prefix's system folder, where the engine looks for it as NVIDIA's
+# drivers install it; without an [nvml] section in the profile it refuses to
+# load, as on a machine without it.
+#
 # For simulation mode set QUARVEL_SIM_PROFILE to the profile's path and put
 # build/x86_64/standins on WINEPATH (tools/run.sh --sim PROFILE does all three).
 set -euo pipefail
@@ -39,4 +44,15 @@ python3 "$ROOT/tools/sim_registry_reg.py" "$tmp/display.reg" "${profiles[@]}" ||
 if grep -q '^\[HKEY' "$tmp/display.reg"; then
     # regedit reads the file through Wine's Z: drive.
     "$ROOT/tools/wine-run" --prefix "$PREFIX" regedit /S "Z:${tmp//\//\\}\\display.reg"
+fi
+
+# The prefix's system folder holds 64-bit libraries (system32) and 32-bit ones
+# (syswow64); the build beside the prefix says which one it is.
+nvml="$(dirname "$PREFIX")/standins/nvml.dll"
+if [ -f "$nvml" ] && [ -d "$PREFIX/drive_c/windows/system32" ]; then
+    case "$(basename "$(dirname "$PREFIX")")" in
+        i686) dest=$PREFIX/drive_c/windows/syswow64 ;;
+        *) dest=$PREFIX/drive_c/windows/system32 ;;
+    esac
+    if [ -d "$dest" ]; then cp -f "$nvml" "$dest/nvml.dll"; fi
 fi

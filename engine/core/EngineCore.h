@@ -32,6 +32,7 @@ struct EngineCore {
     SystemBlock sys;
     PrimaryDisplayDevice display;
     NvapiBlock nvapi;
+    NvmlBlock nvml;
     AdlBlock adl;
     GlWindowState win;
 

@@ -100,6 +100,7 @@ void RenderWindow::release() {
     releaseGlContext(core);
     core.win.contextReady = false;
     unloadNvidiaControlPanel(core);
+    shutdownNvml(core);
     shutdownAdl(core);
     gpus_.clear();
     core.gl.msaa.clear();

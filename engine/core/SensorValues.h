@@ -4,6 +4,7 @@
 // missing (source None), never the last one repeated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Pelicornm {
@@ -62,5 +63,23 @@ struct LiveSensors {
     // Forgets every value (the start of a pass).
     void clear() { *this = LiveSensors(); }
 };
+
+// How one live value is named and written everywhere it shows (report,
+// XML, JSON, the sensor log, the monitor): a key ("power_w"), a label
+// ("Power draw"), its unit ("W", "" for counts and masks) and the decimals
+// shown.
+struct LiveSensorField {
+    const char* key;
+    const char* label;
+    const char* unit;
+    int decimals;
+    SensorValue LiveSensors::*member;
+};
+
+// Every live value in the order shown; *count receives the number.
+const LiveSensorField* liveSensorFields(int* count);
+// A value as texts show it: "312.4 W", "56 \xB0C", "x16", "P0", "0x4"
+// (the throttle-reason mask in hex).
+void formatLiveSensorValue(char* out, size_t size, const LiveSensorField& field, double value);
 
 }  // namespace Pelicornm

@@ -11,6 +11,8 @@
 #include "gpudb/GpuDbLookup.h"
 #include "nvidia/NvapiDecode.h"
 #include "nvidia/NvapiLoader.h"
+#include "nvidia/NvmlLoader.h"
+#include "nvidia/NvmlSensors.h"
 
 namespace Pelicornm {
 
@@ -23,6 +25,15 @@ int clampCount(NvU32 reported, int capacity) {
 }
 
 int toInt(NvU32 v) { return static_cast<int>(v); }
+
+// The live record's copy of a classic reading: NVAPI's value when the call
+// answered, missing when it did not (NVML may then fill it).
+void setClassic(SensorValue& field, bool answered, double value) {
+    if (answered)
+        field.set(value, SensorSource::Nvapi);
+    else
+        field.clear();
+}
 
 // A value-initialised (zeroed) record with its version word set. The large
 // ones live on the heap.
@@ -205,11 +216,16 @@ void discoverNvidiaGpus(EngineCore& core, GpuList& gpus) {
 
 bool readNvidiaTemperatures(EngineCore& core, GpuRecord& gpu) {
     const NvapiEntryPoints& api = core.nvapi.api;
-    if (!api.getThermalSettings) return false;
     NvThermalSettings s = {};
     s.version = kThermalSettingsVer;
-    if (api.getThermalSettings(gpu.nvGpuHandle, kAllThermalSensors, &s) != kOk) return false;
+    float celsius = 0.0f;
+    if (!api.getThermalSettings || api.getThermalSettings(gpu.nvGpuHandle, kAllThermalSensors, &s) != kOk) {
+        gpu.live.edgeTempC.clear();
+        return false;
+    }
     applyThermalSettings(s, gpu.temperatures);
+    const bool gpuSensor = thermalTargetTemperature(s, kThermalTargetGpu, &celsius);
+    setClassic(gpu.live.edgeTempC, gpuSensor, celsius);
     return true;
 }
 
@@ -229,8 +245,20 @@ bool readNvidiaPerfStates(EngineCore& core, GpuRecord& gpu) {
 bool readNvidiaCurrentClocks(EngineCore& core, GpuRecord& gpu, int* level, float* gpuMHz, float* memMHz,
                              float* shaderMHz, float* voltage) {
     // The table lists the state the GPU runs in first.
-    if (!readNvidiaPerfStates(core, gpu) || gpu.perfStateCount <= 0 || gpu.perfStates.empty()) return false;
+    LiveSensors& live = gpu.live;
+    if (!readNvidiaPerfStates(core, gpu) || gpu.perfStateCount <= 0 || gpu.perfStates.empty()) {
+        live.gpuClockMHz.clear();
+        live.memoryClockMHz.clear();
+        live.smClockMHz.clear();
+        live.perfState.clear();
+        return false;
+    }
     const PerfState& p = gpu.perfStates[0];
+    // A clock the state does not list (0) is one the classic call did not answer.
+    setClassic(live.gpuClockMHz, p.gpuClockMHz > 0.0f, p.gpuClockMHz);
+    setClassic(live.memoryClockMHz, p.memoryClockMHz > 0.0f, p.memoryClockMHz);
+    setClassic(live.smClockMHz, p.shaderClockMHz > 0.0f, p.shaderClockMHz);
+    setClassic(live.perfState, true, p.stateId);
     if (level) *level = p.stateId;
     if (gpuMHz) *gpuMHz = p.gpuClockMHz;
     if (memMHz) *memMHz = p.memoryClockMHz;
@@ -243,10 +271,13 @@ bool readNvidiaFan(EngineCore& core, GpuRecord& gpu) {
     const NvapiEntryPoints& api = core.nvapi.api;
     NvU32 rpm = 0;
     gpu.answeredReadings &= ~kReadingFanRpm;
-    if (callU32(api.getTachReading, gpu.nvGpuHandle, &rpm)) {
+    const bool tach = callU32(api.getTachReading, gpu.nvGpuHandle, &rpm);
+    if (tach) {
         gpu.fanRpm = static_cast<float>(rpm);
         gpu.answeredReadings |= kReadingFanRpm;
     }
+    setClassic(gpu.live.fanRpm, tach, rpm);
+    gpu.live.fanPercent.clear();
     if (!api.getCoolerSettings) return false;
     NvCoolerSettings s = {};
     s.version = kCoolerSettingsVer;
@@ -254,11 +285,14 @@ bool readNvidiaFan(EngineCore& core, GpuRecord& gpu) {
     const int fan = findFanCooler(s);
     if (fan < 0) return false;
     gpu.fanPercent = static_cast<float>(s.cooler[fan].currentLevel);
+    setClassic(gpu.live.fanPercent, true, gpu.fanPercent);
     return true;
 }
 
 bool readNvidiaUsages(EngineCore& core, GpuRecord& gpu) {
     NvapiBlock& nv = core.nvapi;
+    gpu.live.gpuLoadPercent.clear();
+    gpu.live.memoryControllerLoadPercent.clear();
     if (!nv.getUsages) {
         if (!nv.queryInterface) return false;
         nv.getUsages = reinterpret_cast<GpuGetUsagesFn>(nv.queryInterface(kIdGpuGetUsages));
@@ -271,6 +305,8 @@ bool readNvidiaUsages(EngineCore& core, GpuRecord& gpu) {
     gpu.gpuLoadPercent = loads.gpuPercent;
     gpu.memoryControllerLoadPercent = loads.memoryControllerPercent;
     gpu.videoEngineLoadPercent = loads.videoEnginePercent;
+    setClassic(gpu.live.gpuLoadPercent, true, gpu.gpuLoadPercent);
+    setClassic(gpu.live.memoryControllerLoadPercent, true, gpu.memoryControllerLoadPercent);
     EngineLog& log = nvapiLog();
     if (log.enabled()) {
         log.write("*********************** GPU Usages *********************");
@@ -282,6 +318,8 @@ bool readNvidiaUsages(EngineCore& core, GpuRecord& gpu) {
 
 bool readNvidiaMemoryUsage(EngineCore& core, GpuRecord& gpu) {
     NvapiBlock& nv = core.nvapi;
+    gpu.live.memoryUsedMB.clear();
+    gpu.live.memoryTotalMB.clear();
     if (!nv.getDisplayDriverMemoryInfo) {
         if (!nv.queryInterface) return false;
         nv.getDisplayDriverMemoryInfo =
@@ -295,7 +333,52 @@ bool readNvidiaMemoryUsage(EngineCore& core, GpuRecord& gpu) {
     gpu.availableVideoMemoryKB = toInt(m.currentAvailableDedicatedVideoMemoryKB);
     if (m.dedicatedVideoMemoryKB != 0)
         gpu.memoryUsagePercent = memoryUsedPercent(m.dedicatedVideoMemoryKB, m.currentAvailableDedicatedVideoMemoryKB);
+    if (m.dedicatedVideoMemoryKB != 0) {
+        const double dedicated = m.dedicatedVideoMemoryKB;
+        const double available = m.currentAvailableDedicatedVideoMemoryKB;
+        setClassic(gpu.live.memoryUsedMB, available <= dedicated, (dedicated - available) / 1024.0);
+        setClassic(gpu.live.memoryTotalMB, true, dedicated / 1024.0);
+    }
     return true;
+}
+
+bool readNvidiaLiveSensors(EngineCore& core, GpuRecord& gpu) {
+    NvmlBlock& nvml = core.nvml;
+    if (!nvml.opened) {
+        // Once per engine: the library, nvmlInit_v2 and a device handle for
+        // every NVAPI GPU that NVML knows.
+        const NvapiBlock& nv = core.nvapi;
+        const int n = nv.physicalGpuCount;
+        std::vector<void*> handles(static_cast<size_t>(n), nullptr);
+        std::vector<int> buses(static_cast<size_t>(n), -1);
+        std::vector<uint32_t> words(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            handles[static_cast<size_t>(i)] = nv.physicalGpus[i];
+            NvU32 bus = 0, device = 0, subsystem = 0, revision = 0, external = 0;
+            if (callU32(nv.api.getBusId, nv.physicalGpus[i], &bus)) buses[static_cast<size_t>(i)] = toInt(bus);
+            if (nv.api.getPciIdentifiers &&
+                nv.api.getPciIdentifiers(nv.physicalGpus[i], &device, &subsystem, &revision, &external) == kOk)
+                words[static_cast<size_t>(i)] = device;
+        }
+        if (loadNvmlLibrary(nvml))
+            openNvml(nvml, handles.data(), buses.data(), words.data(), n);
+        else
+            nvml.opened = true;  // not looked for again
+    }
+    for (NvmlGpuLink& link : nvml.links) {
+        if (link.nvapiHandle != gpu.nvGpuHandle) continue;
+        readNvmlPass(nvml.api, link, gpu.live);
+        return link.device != nullptr;
+    }
+    // No NVML for this GPU: the classic values stand alone.
+    NvmlGpuLink none;
+    readNvmlPass(nvml.api, none, gpu.live);
+    return false;
+}
+
+void shutdownNvml(EngineCore& core) {
+    closeNvml(core.nvml);
+    unloadNvmlLibrary(core.nvml);
 }
 
 int readNvidiaActiveApps(EngineCore& core, GpuRecord& gpu) {

@@ -21,6 +21,14 @@ bool readNvidiaPerfStates(EngineCore& core, GpuRecord& gpu);
 bool readNvidiaFan(EngineCore& core, GpuRecord& gpu);
 bool readNvidiaUsages(EngineCore& core, GpuRecord& gpu);
 bool readNvidiaMemoryUsage(EngineCore& core, GpuRecord& gpu);
+// One pass of NVML over a GPU whose classic values of this pass are in
+// gpu.live (the readers above put each there with its source): NVML fills
+// what the classic calls did not answer and what they never had. NVML is
+// loaded and initialised on the first call. False when NVML has no device
+// for this GPU.
+bool readNvidiaLiveSensors(EngineCore& core, GpuRecord& gpu);
+// nvmlShutdown and the library unloaded (engine shutdown).
+void shutdownNvml(EngineCore& core);
 // Active 3D applications: fills gpu.activeApps, returns the count (0 on failure).
 int readNvidiaActiveApps(EngineCore& core, GpuRecord& gpu);
 // GPU temperature of NVAPI physical GPU `index` (0 on failure).

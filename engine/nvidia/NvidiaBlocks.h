@@ -2,7 +2,11 @@
 // the control-panel library reported.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "nvidia/NvapiInterface.h"
+#include "nvidia/NvmlInterface.h"
 
 namespace Pelicornm {
 
@@ -67,6 +71,45 @@ struct NvapiBlock {
     nvapi::QueryInterfaceFn queryInterface = nullptr;
     nvapi::GpuGetUsagesFn getUsages = nullptr;
     nvapi::GetDisplayDriverMemoryInfoFn getDisplayDriverMemoryInfo = nullptr;
+};
+
+// NVML entry points resolved from nvml.dll by name (null: missing).
+struct NvmlEntryPoints {
+    nvml::InitFn init = nullptr;
+    nvml::ShutdownFn shutdown = nullptr;
+    nvml::DeviceGetCountFn getCount = nullptr;
+    nvml::DeviceGetHandleByIndexFn getHandleByIndex = nullptr;
+    nvml::DeviceGetPciInfoFn getPciInfo = nullptr;
+    nvml::DeviceGetTemperatureFn getTemperature = nullptr;
+    nvml::DeviceGetClockInfoFn getClockInfo = nullptr;
+    nvml::DeviceGetUtilizationRatesFn getUtilizationRates = nullptr;
+    nvml::DeviceGetU32Fn getFanSpeed = nullptr;
+    nvml::DeviceGetU32Fn getPowerUsage = nullptr;
+    nvml::DeviceGetU32Fn getEnforcedPowerLimit = nullptr;
+    nvml::DeviceGetMemoryInfoFn getMemoryInfo = nullptr;
+    nvml::DeviceGetU32Fn getCurrPcieLinkGeneration = nullptr;
+    nvml::DeviceGetU32Fn getMaxPcieLinkGeneration = nullptr;
+    nvml::DeviceGetU32Fn getCurrPcieLinkWidth = nullptr;
+    nvml::DeviceGetU32Fn getMaxPcieLinkWidth = nullptr;
+    nvml::DeviceGetPerformanceStateFn getPerformanceState = nullptr;
+    nvml::DeviceGetU64Fn getCurrentClocksThrottleReasons = nullptr;
+};
+
+// One NVAPI GPU and the NVML device matched to it (null: none matched).
+struct NvmlGpuLink {
+    void* nvapiHandle = nullptr;
+    nvml::Device device = nullptr;
+    uint32_t unsupported = 0;  // bits of NvLive: answered "not supported" once, never asked again
+};
+
+// NVML, opened on the first live read of an NVIDIA GPU and closed at
+// shutdown.
+struct NvmlBlock {
+    bool opened = false;       // the library and nvmlInit_v2 were tried
+    bool initialized = false;  // nvmlInit_v2 succeeded
+    void* library = nullptr;   // HMODULE, null when the entry points came from elsewhere
+    NvmlEntryPoints api;
+    std::vector<NvmlGpuLink> links;  // one per NVAPI GPU, made when NVML was opened
 };
 
 struct NvCplBlock {

@@ -176,8 +176,11 @@ def mask_speed(text):
             (r"(- Clocks level #\d+: ).*", r"\1..."),
             (r'(clock_(gpu|memory|shader)_level\d+=)"[^"]*"', r'\1"N"'),
             (r"- NVIDIA CPL: Core Temperature: \d+ degrees", "- NVIDIA CPL: Core Temperature: N degrees"),
-            (r'core_temperature="\d+"', 'core_temperature="N"')):
-        text = re.sub(pattern, replacement, text)
+            (r'core_temperature="\d+"', 'core_temperature="N"'),
+            # the live values' readings (their names, units and interfaces stay)
+            (r"^(- [^:\r\n]+: )[-0-9.xP]+[^(\r\n]*(\((?:NVAPI|NVML|ADL Overdrive [58N])\))(?=\r?$)", r"\1N \2"),
+            (r'(<sensor name="[a-z_]+" value=)"[^"]*"', r'\1"N"')):
+        text = re.sub(pattern, replacement, text, flags=re.M)
     return text
 
 HEADINGS = ["===================================[ System / CPU ]",

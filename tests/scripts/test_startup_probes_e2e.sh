@@ -60,7 +60,10 @@ import re, sys
 import xml.etree.ElementTree as ET
 live = re.compile("^(%s)$" % sys.argv[3])
 def facts(path):
-    return [(e.tag, sorted((k, v) for k, v in e.attrib.items() if not live.match(k)), (e.text or "").strip())
+    # a live sensor's reading changes between the runs; its name, unit and source stay
+    reading = lambda e, k: e.tag == "sensor" and k == "value"
+    return [(e.tag, sorted((k, v) for k, v in e.attrib.items() if not live.match(k) and not reading(e, k)),
+             (e.text or "").strip())
             for e in ET.parse(path).iter()]
 a, b = facts(sys.argv[1]), facts(sys.argv[2])
 for x, y in zip(a, b):

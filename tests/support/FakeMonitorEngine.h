@@ -52,6 +52,9 @@ struct FakeGpu {
     float load = 30, controllerLoad = 10;
     bool memoryUsageOk = true;
     float memoryUsed = 20;
+    // What the newer interfaces answer (nothing by default, as for a GPU
+    // they do not serve).
+    Pelicornm::LiveSensors live;
     int appCount = 0;  // what the count getter answers
     std::vector<std::pair<int, std::string>> apps;
 };
@@ -184,6 +187,13 @@ public:
         *used = gpus[i].memoryUsed;
         return true;
     }
+    bool readLiveSensors(int i, Pelicornm::LiveSensors* out) override {
+        liveSensorCalls.push_back(i);
+        if (out) out->clear();
+        if (!ok(i)) return false;
+        if (out) *out = gpus[i].live;
+        return true;
+    }
     int getActive3dAppCount(int i) override {
         appCountCalls.push_back(i);
         return ok(i) ? gpus[i].appCount : 0;
@@ -241,6 +251,7 @@ public:
     int maxAppIndex = -1;
     int perfStateCalls = 0;
     std::vector<int> appCountCalls;
+    std::vector<int> liveSensorCalls;
 
 private:
     bool ok(int i) const { return i >= 0 && i < static_cast<int>(gpus.size()); }

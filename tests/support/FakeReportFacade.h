@@ -174,6 +174,13 @@ struct FakeReportFacade : quarvel::ReportFacade {
     int getCplSliGpuCount() override { return cplSliGpuCount; }
     const char* getCplSliMode() override { return cplSliMode; }
     bool isWindowsNtFamily() override { return windowsNtFamily; }
+    // The newer interfaces' pass: unset (no value present) gives false, as
+    // for a GPU they do not serve.
+    Pelicornm::LiveSensors live;
+    bool readLiveSensors(Pelicornm::LiveSensors* out) override {
+        if (out) *out = live;
+        return true;
+    }
     quarvel::ThreadControlRead readOglThreadControl(unsigned long* value) override {
         *value = threadControlValue;
         return threadControl;

@@ -1391,3 +1391,37 @@ TEST(ReportHelpers, DriverKeyGuidAndTypeWords)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ live values
+
+TEST(FullReport, LiveSensorsWithTheirInterfaceAfterTheClassicSections)
+{
+    using Pelicornm::SensorSource;
+    FakeReportFacade f = nvidiaSli();
+    const std::string classicReport = build(f, nvidiaInputs()).reportText();
+    const std::string classicXml = build(f, nvidiaInputs()).xmlText();
+    EXPECT_EQ(count(classicReport, "Live Sensors"), 0);  // no value: no section
+    EXPECT_EQ(count(classicXml, "<live_sensors"), 0);
+
+    f.live.edgeTempC.set(61, SensorSource::Nvapi);
+    f.live.powerW.set(312.4, SensorSource::Nvml);
+    f.live.powerLimitW.set(450, SensorSource::Nvml);
+    f.live.pcieWidthCurrent.set(16, SensorSource::Nvml);
+    f.live.throttleReasons.set(4, SensorSource::Nvml);
+    const ReportDocument doc = build(f, nvidiaInputs());
+    const std::string report = doc.reportText();
+    for (const char* line : {"\r\n===================================[ Live Sensors ]\r\n",
+                             "\r\n- GPU temperature: 61 \xB0" "C (NVAPI)\r\n", "\r\n- Power draw: 312.4 W (NVML)\r\n",
+                             "\r\n- Power limit: 450.0 W (NVML)\r\n", "\r\n- PCIe width: x16 (NVML)\r\n",
+                             "\r\n- Throttle reasons: 0x4 (NVML)\r\n"})
+        EXPECT_EQ(count(report, line), 1) << line;
+    // The classic sections stay as they were, the new one follows the Direct3D one.
+    EXPECT_LT(report.find("Graphics Adapter / GPU"), report.find("Live Sensors"));
+    const std::string& xml = doc.xmlText();
+    EXPECT_EQ(count(xml, "\n\t\t<live_sensors gpu=\"0\">"), 1);
+    EXPECT_EQ(count(xml, "<sensor name=\"power_w\" value=\"312.4\" unit=\"W\" source=\"NVML\" />"), 1);
+    EXPECT_EQ(count(xml, "<sensor name=\"edge_temperature_c\" value=\"61\" unit=\"&#176;C\" source=\"NVAPI\" />") +
+                  count(xml, "<sensor name=\"edge_temperature_c\" value=\"61\" unit=\"\xB0" "C\" source=\"NVAPI\" />"),
+              1);
+    EXPECT_EQ(count(xml, "</live_sensors>"), 1);
+}

@@ -19,22 +19,47 @@ constexpr int kVendorAmd = 2;
 const char* orEmpty(const char* text) { return text ? text : ""; }
 bool present(const char* text) { return text && text[0]; }
 
-void fillLoads(PageFacade& engine, PageFill* fill)
+// The classic load and memory readings of one pass.
+struct ClassicLoads {
+    bool loads = false, memory = false;
+    float gpu = 0.0f, mcu = 0.0f, used = 0.0f;
+};
+
+ClassicLoads readLoads(PageFacade& engine)
 {
-    float gpu = 0.0f, mcu = 0.0f;
-    if (engine.getGpuLoad(0, &gpu, &mcu)) {
-        fill->set(IDC_ADAPTER_GPU_LOAD, "%.1f%%", gpu);
-        fill->set(IDC_ADAPTER_MCU_LOAD, "%.1f%%", mcu);
+    ClassicLoads r;
+    r.loads = engine.getGpuLoad(0, &r.gpu, &r.mcu);
+    r.memory = engine.getMemoryUsage(0, &r.used);
+    return r;
+}
+
+// The loads; a reading the classic calls did not give comes from the newer
+// interfaces' record when it has it (live may be null).
+void writeLoads(const ClassicLoads& r, PageFill* fill, const Pelicornm::LiveSensors* live)
+{
+    if (r.loads) {
+        fill->set(IDC_ADAPTER_GPU_LOAD, "%.1f%%", r.gpu);
+        fill->set(IDC_ADAPTER_MCU_LOAD, "%.1f%%", r.mcu);
     } else {
-        fill->set(IDC_ADAPTER_GPU_LOAD, "N/A");
-        fill->set(IDC_ADAPTER_MCU_LOAD, "N/A");
+        if (live && live->gpuLoadPercent.present())
+            fill->set(IDC_ADAPTER_GPU_LOAD, "%.1f%%", live->gpuLoadPercent.value);
+        else
+            fill->set(IDC_ADAPTER_GPU_LOAD, "N/A");
+        if (live && live->memoryControllerLoadPercent.present())
+            fill->set(IDC_ADAPTER_MCU_LOAD, "%.1f%%", live->memoryControllerLoadPercent.value);
+        else
+            fill->set(IDC_ADAPTER_MCU_LOAD, "N/A");
     }
-    float used = 0.0f;
-    if (engine.getMemoryUsage(0, &used))
-        fill->set(IDC_ADAPTER_MEM_LOAD, "%.1f%%", used);
+    char text[64];
+    if (r.memory)
+        fill->set(IDC_ADAPTER_MEM_LOAD, "%.1f%%", r.used);
+    else if (live && formatMemoryInUse(text, sizeof text, *live))
+        fill->set(IDC_ADAPTER_MEM_LOAD, "%s", text);
     else
         fill->set(IDC_ADAPTER_MEM_LOAD, "N/A");
 }
+
+void fillLoads(PageFacade& engine, PageFill* fill) { writeLoads(readLoads(engine), fill, nullptr); }
 
 } // namespace
 
@@ -57,6 +82,15 @@ void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physi
     } else {
         snprintf(out, size, "Primary renderer");
     }
+}
+
+bool formatMemoryInUse(char* out, size_t size, const Pelicornm::LiveSensors& live)
+{
+    if (!live.memoryUsedMB.present() || !live.memoryTotalMB.present() || live.memoryTotalMB.value <= 0.0)
+        return false;
+    const double used = live.memoryUsedMB.value;
+    snprintf(out, size, "%.1f%% (%.0f MB)", used * 100.0 / live.memoryTotalMB.value, used);
+    return true;
 }
 
 void formatFanText(char* out, size_t size, float percent, float rpm)
@@ -166,16 +200,27 @@ void fillAdapterLive(PageFacade& engine, PageFill* fill)
 {
     const int kind = engine.getVendorKind();
     char text[64];
+    // The classic calls first; then the newer interfaces fill what they left empty.
+    float percent = 0.0f, rpm = 0.0f;
+    const bool fan = (kind == kVendorNvidia || kind == kVendorAmd) && engine.getFanSpeed(0, &percent, &rpm);
+    ClassicLoads loads;
+    if (kind == kVendorNvidia)
+        loads = readLoads(engine);
+    Pelicornm::LiveSensors live;
+    if (kind == kVendorNvidia || kind == kVendorAmd)
+        engine.readLiveSensors(0, &live);
     if (kind == kVendorNvidia || kind == kVendorAmd) {
-        float percent = 0.0f, rpm = 0.0f;
-        if (engine.getFanSpeed(0, &percent, &rpm) && percent > 0.0f)
+        if (fan && percent > 0.0f)
             formatFanText(text, sizeof text, percent, rpm);
+        else if (live.fanPercent.present() && live.fanPercent.value > 0.0)
+            formatFanText(text, sizeof text, static_cast<float>(live.fanPercent.value),
+                          live.fanRpm.present() ? static_cast<float>(live.fanRpm.value) : 0.0f);
         else
             snprintf(text, sizeof text, "N/A");
         fill->set(IDC_ADAPTER_FAN, "%s", text);
     }
     if (kind == kVendorNvidia)
-        fillLoads(engine, fill);
+        writeLoads(loads, fill, &live);
     if (kind == kVendorNvidia || kind == kVendorAmd) {
         float topGpu = 0.0f, topMem = 0.0f, topShader = 0.0f, topVolt = 0.0f;
         const int states = engine.getPerfStateCount(0);
@@ -188,6 +233,11 @@ void fillAdapterLive(PageFacade& engine, PageFill* fill)
             if (s > topShader) topShader = s;
             if (v > topVolt) topVolt = v;
         }
+        // Without a state table the current clocks of the newer interfaces.
+        if (topGpu <= 0.0f && live.gpuClockMHz.present()) topGpu = static_cast<float>(live.gpuClockMHz.value);
+        if (topMem <= 0.0f && live.memoryClockMHz.present()) topMem = static_cast<float>(live.memoryClockMHz.value);
+        if (topShader <= 0.0f && states <= 0 && live.smClockMHz.present())
+            topShader = static_cast<float>(live.smClockMHz.value);
         fill->set(IDC_ADAPTER_GPU_CLOCK, "%.1fMHz", topGpu);
         fill->set(IDC_ADAPTER_MEM_CLOCK, "%.1fMHz", topMem);
         if (kind == kVendorNvidia)

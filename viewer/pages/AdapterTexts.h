@@ -14,6 +14,9 @@ namespace quarvel {
 // ADL adapter count.
 void formatAdapterGroupCaption(char* out, size_t size, int vendorKind, int physicalGpus, int logicalGpus,
                                int adlAdapters);
+// The memory in use of the newer interfaces' record, "25.0% (6144 MB)";
+// false without both the used and the total memory.
+bool formatMemoryInUse(char* out, size_t size, const Pelicornm::LiveSensors& live);
 // "%d%% / %dRPM", "%d%%" or "N/A".
 void formatFanText(char* out, size_t size, float percent, float rpm);
 // Field 1011: "n/a", "%d", "Arr.vp,%dpp" or "%dvp,%dpp".

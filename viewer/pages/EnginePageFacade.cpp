@@ -51,6 +51,13 @@ public:
         int dedicated = 0, available = 0;
         return e()->getMemoryUsage(gpu, &dedicated, &available, usedPercent);
     }
+    bool readLiveSensors(int gpu, Pelicornm::LiveSensors* out) override
+    {
+        const bool served = e()->readLiveSensors(gpu);
+        const Pelicornm::LiveSensors* live = e()->getLiveSensors(gpu);
+        if (out) *out = live ? *live : Pelicornm::LiveSensors();
+        return served;
+    }
     int getPerfStateCount(int gpu) const override { return e()->getPerfStateCount(gpu); }
     bool getPerfState(int gpu, int index, float* gpuMHz, float* memMHz, float* shaderMHz, float* voltage) override
     {

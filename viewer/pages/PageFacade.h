@@ -4,6 +4,8 @@
 // index; the pages always ask for GPU 0.
 #pragma once
 
+#include "core/SensorValues.h"
+
 namespace quarvel {
 
 class PageFacade {
@@ -44,6 +46,15 @@ public:
     virtual bool getFanSpeed(int gpu, float* percent, float* rpm) = 0;
     virtual bool getGpuLoad(int gpu, float* gpuPercent, float* mcuPercent) = 0;
     virtual bool getMemoryUsage(int gpu, float* usedPercent) = 0;
+    // The newer interfaces' pass (NVML, Overdrive N/8) after the classic
+    // reads above: every live value of the GPU with its source. False (and
+    // *out cleared) where no newer interface serves the GPU.
+    virtual bool readLiveSensors(int gpu, Pelicornm::LiveSensors* out)
+    {
+        (void)gpu;
+        if (out) out->clear();
+        return false;
+    }
     virtual int getPerfStateCount(int gpu) const = 0;
     virtual bool getPerfState(int gpu, int index, float* gpuMHz, float* memMHz, float* shaderMHz,
                               float* voltage) = 0;

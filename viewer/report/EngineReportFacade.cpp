@@ -56,6 +56,13 @@ int EngineReportFacade::getShaderCoreCount() { return e_.getShaderCoreCount(); }
 int EngineReportFacade::getVertexShaderUnitCount() { return e_.getVertexShaderUnitCount(); }
 int EngineReportFacade::getPixelShaderUnitCount() { return e_.getPixelShaderUnitCount(); }
 int EngineReportFacade::getNvSmCount(int physicalIndex) { return e_.getNvSmCount(physicalIndex); }
+bool EngineReportFacade::readLiveSensors(Pelicornm::LiveSensors* out)
+{
+    e_.readLiveSensorsPass(0);
+    const Pelicornm::LiveSensors* live = e_.getLiveSensors(0);
+    if (out) *out = live ? *live : Pelicornm::LiveSensors();
+    return live != nullptr;
+}
 int EngineReportFacade::getAmdSimdCount() { return e_.getAmdSimdCount(); }
 int EngineReportFacade::getNvTpcCount(int physicalIndex) { return e_.getNvTpcCount(physicalIndex); }
 int EngineReportFacade::getTdpWatts() { return e_.getTdpWatts(); }

@@ -53,6 +53,7 @@ public:
     int getVertexShaderUnitCount() override;
     int getPixelShaderUnitCount() override;
     int getNvSmCount(int physicalIndex) override;
+    bool readLiveSensors(Pelicornm::LiveSensors* out) override;
     int getAmdSimdCount() override;
     int getNvTpcCount(int physicalIndex) override;
     int getTdpWatts() override;

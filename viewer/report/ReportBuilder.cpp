@@ -917,6 +917,40 @@ void writeD3d(Pass& p)
     p.doc.appendXml("\n\t\t</direct3d>");
 }
 
+// ---- Live values of GPU 0, each with the interface it came from.
+
+void writeLiveSensors(Pass& p)
+{
+    Pelicornm::LiveSensors live;
+    if (!p.f.readLiveSensors(&live))
+        return;
+    int count = 0;
+    const Pelicornm::LiveSensorField* fields = Pelicornm::liveSensorFields(&count);
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+        any = any || (live.*fields[i].member).present();
+    if (!any)
+        return;
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("%s", "");
+    p.doc.appendReportLine("===================================[ Live Sensors ]");
+    p.doc.appendXml("\n\t\t<live_sensors gpu=\"0\">");
+    char value[64];
+    for (int i = 0; i < count; ++i) {
+        const Pelicornm::LiveSensorField& f = fields[i];
+        const Pelicornm::SensorValue& v = live.*f.member;
+        if (!v.present())
+            continue;
+        formatLiveSensorValue(value, sizeof value, f, v.value);
+        const char* source = Pelicornm::sensorSourceName(v.source);
+        p.doc.appendReportLine("- %s: %s (%s)", f.label, value, source);
+        snprintf(value, sizeof value, "%.*f", f.decimals, v.value);
+        p.doc.appendXml("\n\t\t\t<sensor name=\"%s\" value=\"%s\" unit=\"%s\" source=\"%s\" />", f.key, value,
+                        p.xml.escape(f.unit).c_str(), p.xml.escape(source).c_str());
+    }
+    p.doc.appendXml("\n\t\t</live_sensors>");
+}
+
 // ---- Misc.
 
 void writeThreadControl(Pass& p)
@@ -1083,6 +1117,7 @@ void buildReportDocument(ReportFacade& facade, const ReportInputs& inputs, Repor
     writeOpenCl(p);
     writeVulkan(p);
     writeD3d(p);
+    writeLiveSensors(p);
     writeMisc(p);
     writeDriverLinks(p);
     writeReviewLinks(p);

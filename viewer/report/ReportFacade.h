@@ -4,6 +4,8 @@
 // (EngineReportFacade); the tests pass fakes.
 #pragma once
 
+#include "core/SensorValues.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,6 +115,14 @@ public:
     virtual int getGlExtensionCount() = 0;
     virtual int getWglExtensionCount() = 0;
     virtual const char* getExtensionName(int i) = 0;
+
+    // ---- live values of GPU 0: one pass of the classic calls and the newer
+    // interfaces, each value with its source (false, *out cleared: none)
+    virtual bool readLiveSensors(Pelicornm::LiveSensors* out)
+    {
+        if (out) out->clear();
+        return false;
+    }
 
     // ---- NVIDIA control panel
     virtual int getCplCoreTemperature() = 0;
