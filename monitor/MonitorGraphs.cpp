@@ -202,9 +202,15 @@ DrawList buildGraphView(const ViewState& state, int gpuCount, const MonitorGpuRe
     return out;
 }
 
-WindowSize graphWindowSize(int gpuCount) {
+int graphBoxCount(const GpuHistory* history, int count) {
+    for (int k = 0; history && k < count; ++k)
+        if (seriesOf(history[k], kHistoryPower).any) return kClassicGraphBoxes + 1;
+    return kClassicGraphBoxes;
+}
+
+WindowSize graphWindowSize(int gpuCount, int boxes) {
     if (gpuCount <= 0) return WindowSize{350, 250};
-    return WindowSize{350 * gpuCount, 600};
+    return WindowSize{350 * gpuCount, 600 + kGraphStep * std::max(0, boxes - kClassicGraphBoxes)};
 }
 
 }  // namespace orvane

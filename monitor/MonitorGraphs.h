@@ -29,7 +29,13 @@ constexpr Rgb kGraphLines[kHistorySensorCount] = {
 DrawList buildGraphView(const ViewState& state, int gpuCount, const MonitorGpuRecord* records,
                         const GpuHistory* history, int count);
 
-// Outer window size of the graph view for n GPUs.
-WindowSize graphWindowSize(int gpuCount);
+// The most graph boxes one GPU column shows: the five every GPU has, one
+// more where a GPU of the history reports its power.
+constexpr int kClassicGraphBoxes = 5;
+int graphBoxCount(const GpuHistory* history, int count);
+
+// Outer window size of the graph view for n GPUs whose tallest column has
+// the given number of boxes.
+WindowSize graphWindowSize(int gpuCount, int boxes = kClassicGraphBoxes);
 
 }  // namespace orvane

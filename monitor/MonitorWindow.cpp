@@ -35,6 +35,7 @@ constexpr unsigned kTickPeriodMs = 1000;
 constexpr unsigned kTickSlackMs = 20;  // a tick this close to its time is not put off
 constexpr UINT kMsgLogFailed = WM_APP + 1;     // the collector could not write the log
 constexpr UINT kMsgPassDone = WM_APP + 2;      // the pass a view change asked for is published
+constexpr UINT kMsgGraphsGrew = WM_APP + 4;     // a GPU's graph column gained a box: the window grows
 constexpr UINT kMsgStartLog = WM_APP + 3;      // "/log=FILE": start once the loop runs
 
 struct MonitorState {
@@ -59,6 +60,7 @@ struct MonitorState {
     MemoryCounters memory;  // record 0's memory fields (timer 2)
     std::vector<MonitorGpuRecord> paintRecords;
     std::vector<GpuHistory> paintHistory;  // the graphs' copy of the history
+    int graphBoxes = kClassicGraphBoxes;   // the tallest graph column the window is sized for
     uint64_t historyGeneration = ~0ull;
     CollectorThread* collector = nullptr;
     SensorLog* log = nullptr;
@@ -223,6 +225,12 @@ DrawList currentView() {
             return buildGraphView(state, gpuCount, nullptr, nullptr, 0);
         g.store->historySnapshot(g.paintHistory, g.historyGeneration);
         const int count = static_cast<int>(std::min(g.paintRecords.size(), g.paintHistory.size()));
+        const int boxes = graphBoxCount(g.paintHistory.data(), count);
+        if (boxes > g.graphBoxes) {
+            // Grown once, after this paint: a window is not resized while it paints.
+            g.graphBoxes = boxes;
+            PostMessageA(g.window, kMsgGraphsGrew, 0, 0);
+        }
         return buildGraphView(state, gpuCount, g.paintRecords.data(), g.paintHistory.data(), count);
     }
     if (gpuCount == 0) {
@@ -514,7 +522,7 @@ void toggleGraphs() {
     setGraphsChecked();
     applyViewQuery();
     const int n = g.engine->getGpuCount();
-    resizeForView(g.graphs ? graphWindowSize(n) : toggledWindowSize(n, g.detailed));
+    resizeForView(g.graphs ? graphWindowSize(n, g.graphBoxes) : toggledWindowSize(n, g.detailed));
 }
 
 // ------------------------------------------------------------------ the tick
@@ -730,6 +738,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (ready && !copy) paint();
         return 0;
     }
+    case kMsgGraphsGrew:
+        if (g.graphs) resizeForView(graphWindowSize(g.engine->getGpuCount(), g.graphBoxes));
+        return 0;
     case kMsgPassDone:
         if (g.store->ready) paint();
         return 0;

@@ -216,4 +216,21 @@ TEST(MonitorNewerSensors, PowerGraphOnlyForAGpuThatReportsPower) {
     EXPECT_EQ(std::count(t.begin(), t.end(), std::string("Power (W)")), 1);
     EXPECT_TRUE(has(t, "now 312.4"));
     EXPECT_EQ(std::count(t.begin(), t.end(), std::string("Memory usage (%)")), 2);
+    // The window is tall enough for the sixth box of the column with power:
+    // the lowest drawn item (the power graph's time axis) lies inside it.
+    EXPECT_EQ(graphBoxCount(history.data(), 1), 5);
+    EXPECT_EQ(graphBoxCount(history.data(), 2), 6);
+    const WindowSize size = graphWindowSize(2, graphBoxCount(history.data(), 2));
+    const auto lowestOf = [](const DrawList& list) {
+        int l = 0;
+        for (const DrawItem& item : list)
+            l = std::max(l, item.kind == DrawItem::kRect ? item.bottom : item.y + 16);
+        return l;
+    };
+    const int lowest = lowestOf(buildGraphView(state, 2, r.data(), history.data(), 2));
+    // 600 pixels held the five classic boxes with the frame and menu: the same
+    // room below the lowest item.
+    const int classicLowest = lowestOf(buildGraphView(state, 1, r.data(), history.data(), 1));
+    EXPECT_LE(lowest - classicLowest, size.height - 600);
+    EXPECT_EQ(graphWindowSize(2), (WindowSize{700, 600})) << "without power, the classic size";
 }
