@@ -72,44 +72,22 @@ void onCommand(HWND page, int id, int code)
 {
     if (openLinkButton(kLinkButtons, id, code))
         return;
-    if (code != BN_CLICKED && !(id == IDC_D3D_ADAPTER_COMBO && code == CBN_SELCHANGE))
+    // The adapter controls are disabled until the inventory is complete: the
+    // details show facts, never a probe in progress.
+    if (!factsReady(kProbeD3d))
         return;
-    switch (id) {
-    case IDC_D3D_ADAPTER_COMBO:
+    if (id == IDC_D3D_ADAPTER_COMBO && code == CBN_SELCHANGE)
         showAdapter(page, selectedComboItem(GetDlgItem(page, IDC_D3D_ADAPTER_COMBO)));
-        break;
-    case IDC_D3D_DETAILS_BUTTON:
-        // Enabled only once the probe is done: the window shows facts, never
-        // a probe in progress.
-        if (factsReady(kProbeD3d))
-            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_D3D_DETAILS), GetAncestor(page, GA_ROOT),
-                            detailsProc, 0);
-        break;
-    default:
-        break;
-    }
+    if (id == IDC_D3D_DETAILS_BUTTON && code == BN_CLICKED)
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_D3D_DETAILS), GetAncestor(page, GA_ROOT),
+                        detailsProc, 0);
 }
 } // namespace
 
 INT_PTR CALLBACK d3dPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    INT_PTR result = 0;
-    if (handlePageStyleMessage(kStyle, message, wParam, lParam, &result))
-        return result;
-    switch (message) {
-    case WM_INITDIALOG:
-        fill(page);
-        return TRUE;
-    case kFactsArrivedMessage:
-        if (wParam == kProbeD3d)
-            fill(page);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    static const ProbePage kPage = {&kStyle, kProbeD3d, fill, onCommand};
+    return probePageMessage(kPage, page, message, wParam, lParam);
 }
 
 void showAdapterD3dRow(HWND page)

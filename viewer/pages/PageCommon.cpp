@@ -1,5 +1,7 @@
 #include "pages/PageCommon.h"
 
+#include "StartupProbes.h"
+
 namespace quarvel {
 
 namespace {
@@ -62,6 +64,27 @@ void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding
         ReleaseDC(list, dc);
     }
     SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+}
+
+INT_PTR probePageMessage(const ProbePage& p, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = 0;
+    if (handlePageStyleMessage(*p.style, message, wParam, lParam, &result))
+        return result;
+    switch (message) {
+    case WM_INITDIALOG:
+        p.fill(page);
+        return TRUE;
+    case kFactsArrivedMessage:
+        if (static_cast<int>(wParam) == p.probe)
+            p.fill(page);
+        return TRUE;
+    case WM_COMMAND:
+        p.command(page, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 void fillItemCombo(HWND combo, const std::vector<std::string>& items, TextCoding coding)

@@ -60,6 +60,17 @@ void setValueFieldsText(HWND page, const PageStyle& style, const char* text);
 // scrolling sideways at least 200 pixels and far enough for the widest line
 // to be read whole.
 void fillDetailList(HWND list, const std::vector<std::string>& lines, TextCoding coding = TextCoding::Ansi);
+// A page that shows one start-up probe's inventory: its style messages, a
+// fill when it is made and when the probe's facts arrive, its commands.
+struct ProbePage {
+    const PageStyle* style;
+    int probe;                      // the StartupProbe whose facts it shows
+    void (*fill)(HWND page);
+    void (*command)(HWND page, int id, int code);
+};
+// The page's dialog procedure answer for message.
+INT_PTR probePageMessage(const ProbePage& p, HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
 // A page's chooser of one item of an inventory (a device, an adapter): the
 // items (in the given coding) in order, each with its index as item data, the
 // first one selected. selectedComboItem: the selected item's index (0 with

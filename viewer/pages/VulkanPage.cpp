@@ -126,23 +126,8 @@ void onCommand(HWND page, int id, int code)
 
 INT_PTR CALLBACK vulkanPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    INT_PTR result = 0;
-    if (handlePageStyleMessage(kStyle, message, wParam, lParam, &result))
-        return result;
-    switch (message) {
-    case WM_INITDIALOG:
-        fill(page);
-        return TRUE;
-    case kFactsArrivedMessage:
-        if (wParam == kProbeVulkan)
-            fill(page);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    static const ProbePage kPage = {&kStyle, kProbeVulkan, fill, onCommand};
+    return probePageMessage(kPage, page, message, wParam, lParam);
 }
 
 void showAdapterVulkanRow(HWND page)
