@@ -85,9 +85,10 @@ if not written:
     print("README.txt: no \"Files the programs write\" table")
     sys.exit(1)
 # Named by the text as coming from elsewhere: the downloads beside the
-# archive, the graphics driver's Vulkan loader and the system's Direct3D libraries.
-elsewhere = {"quarvel-<version>-win64.zip", "quarvel-<version>-win32.zip", "vulkan-1.dll", "dxgi.dll", "d3d11.dll",
-             "d3d12.dll"}
+# archive, the graphics driver's Vulkan loader and NVIDIA management library,
+# and the system's Direct3D libraries.
+elsewhere = {"quarvel-<version>-win64.zip", "quarvel-<version>-win32.zip", "vulkan-1.dll", "nvml.dll", "dxgi.dll",
+             "d3d11.dll", "d3d12.dll"}
 # Code blocks (``` fences) are examples, not names; they would also upset
 # the pairing of the backquotes.
 prose = re.sub(r"^```[^\n]*\n.*?^```[^\n]*$", "", text.replace("\r\n", "\n"), flags=re.M | re.S)
