@@ -9,7 +9,7 @@
 #   work      a scratch folder, removed on exit
 # exports WINEPATH (the stand-in runtimes, unless already set) and leaves no
 # simulation profile set. Helpers: fail, need_files, winepath_of, on_exit,
-# drive, check, value, tab_click; FACTS_FINAL (driver steps).
+# drive, check, value, tab_click, export_facts; FACTS_FINAL (driver steps).
 BUILD=$(cd "${1:?usage: $(basename "$0") BUILD_DIR}" && pwd)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BIN=${QUARVEL_BIN:-$BUILD/bin}
@@ -85,6 +85,18 @@ wait-text id=1038 not=... timeout=30000
 wait-text id=1040 not=... timeout=30000
 wait-text id=1342 not=... timeout=30000
 wait-text id=1344 not=... timeout=30000"
+# export_facts SUFFIX [VAR=VALUE...]: with the given environment, pelicor's
+# JSON into $work/pelicorSUFFIX.json and the viewer's headless report and XML
+# into $work/reportSUFFIX.txt and .xml; either exiting non-zero fails the test.
+export_facts() {
+    local s=$1 rc=0
+    shift
+    env "$@" $RUN "$BIN/pelicor.exe" --json --no-cpu-speed > "$work/pelicor$s.json" 2> /dev/null || rc=$?
+    [ "$rc" = 0 ] || fail "pelicor$s exited with $rc"
+    env "$@" $RUN "$BIN/quarvel.exe" "/export_report=$(winepath_of "$work/report$s.txt")" \
+        "/export_xml=$(winepath_of "$work/report$s.xml")" > /dev/null 2>&1 || rc=$?
+    [ "$rc" = 0 ] || fail "headless export$s exited with $rc"
+}
 # check NAME KEY VALUE: the run NAME's output has the line KEY=VALUE.
 check() { grep -qxF -- "$2=$3" "$work/$1.txt" || { cat "$work/$1.txt"; fail "$1: no line $2=$3"; }; }
 # value NAME KEY: the first value of KEY in the run NAME's output.

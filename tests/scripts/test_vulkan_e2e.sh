@@ -36,13 +36,9 @@ HIDDEN="WINEDLLOVERRIDES=mscoree,mshtml=;vulkan-1="
 # run_all SUFFIX [VAR=VALUE...]: pelicor's JSON, the headless report and XML,
 # and the page read by the driver, with the given environment.
 run_all() {
-    local s=$1 rc=0
+    local s=$1
     shift
-    env "$@" $RUN "$BIN/pelicor.exe" --json --no-cpu-speed > "$work/pelicor$s.json" 2> /dev/null || rc=$?
-    [ "$rc" = 0 ] || fail "pelicor$s exited with $rc"
-    env "$@" $RUN "$BIN/quarvel.exe" "/export_report=$(winepath_of "$work/report$s.txt")" \
-        "/export_xml=$(winepath_of "$work/report$s.xml")" > /dev/null 2>&1 || rc=$?
-    [ "$rc" = 0 ] || fail "headless export$s exited with $rc"
+    export_facts "$s" "$@"
     local details=""
     [ -n "$s" ] || details='click id=1301
 wait-dialog as=details title="Quarvel - Vulkan Information"
