@@ -44,5 +44,5 @@
 #define IDC_VULKAN_SHARED_MEM 1336
 #define IDC_VULKAN_KHRONOS_BUTTON 1337
 #define IDC_VULKAN_DETAILS_LIST 1340
-// Opens the specification of the extension selected in the details list.
+// Opens the registry page of the extension selected in the details list.
 #define IDC_VULKAN_DETAILS_JUMP 1355

@@ -2,7 +2,7 @@
 """Writes viewer/pages/RegistryExtensions.cpp: one row per extension the
 Khronos registries know (OpenGL, OpenGL ES, WGL, GLX and Vulkan), with its
 API, the core version and extensions it depends on, the core version or
-extension it was promoted to, and its specification's address. Run by hand
+extension it was promoted to, and the address of its text in the registry. Run by hand
 when the registries change; the output is committed with the versions it
 came from (the table is reviewed as data and the build needs no registry).
 
@@ -10,8 +10,8 @@ Usage: make_extension_tables.py OUT [KHRONOS_API_DIR] [VK_XML]
 Inputs: gl.xml, glx.xml and wgl.xml of Debian's khronos-api package
 (/usr/share/khronos-api), vk.xml of libvulkan-dev
 (/usr/share/vulkan/registry/vk.xml), and the OpenGL registry's index of
-specification files, viewer/pages/extdata/gl-spec-files.tsv
-(tools/make_gl_spec_index.py)."""
+its extension text files, viewer/pages/extdata/gl-doc-files.tsv
+(tools/make_gl_doc_index.py)."""
 import os
 import re
 import subprocess
@@ -19,7 +19,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC_INDEX = os.path.join(HERE, "..", "viewer", "pages", "extdata", "gl-spec-files.tsv")
+DOC_INDEX = os.path.join(HERE, "..", "viewer", "pages", "extdata", "gl-doc-files.tsv")
 SITE = "https://registry.khronos.org/"
 VULKAN_MAN = SITE + "vulkan/specs/latest/man/html/{}.html"
 
@@ -43,9 +43,9 @@ def package_version(name):
         return "unknown"
 
 
-def read_spec_index():
+def read_doc_index():
     files, numbers, source = {}, {}, ""
-    with open(SPEC_INDEX) as f:
+    with open(DOC_INDEX) as f:
         for line in f:
             line = line.rstrip("\n")
             if line.startswith("# source:"):
@@ -77,7 +77,7 @@ def version_key(v):
     return tuple(int(x) for x in v.split("."))
 
 
-def gl_rows(xml_path, spec_files):
+def gl_rows(xml_path, doc_files):
     root = ET.parse(xml_path).getroot()
     promotions = gl_promotions(root)
     rows = []
@@ -92,12 +92,12 @@ def gl_rows(xml_path, spec_files):
         else:
             api = " or ".join(GL_API_TEXT[a] for a in GL_API_ORDER if a in apis)
             promoted = promotions.get(name, "") if "gl" in apis else ""
-        path = spec_files.get(name, "")
+        path = doc_files.get(name, "")
         rows.append((name, api, "", "", promoted, SITE + path if path else ""))
     return root, rows
 
 
-def index_only_rows(index_names, spec_files, known):
+def index_only_rows(index_names, doc_files, known):
     """Names the registry's index documents that no XML registry lists (newer
     than the packaged XML, or never given an XML entry)."""
     rows = []
@@ -108,7 +108,7 @@ def index_only_rows(index_names, spec_files, known):
         api = {"GL": "OpenGL", "WGL": "WGL", "GLX": "GLX", "GLU": "GLU"}.get(prefix)
         if api is None:
             continue
-        rows.append((name, api, "", "", "", SITE + spec_files[name]))
+        rows.append((name, api, "", "", "", SITE + doc_files[name]))
     return rows
 
 
@@ -138,13 +138,13 @@ def main():
     out = sys.argv[1]
     api_dir = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/khronos-api"
     vk_xml = sys.argv[3] if len(sys.argv) > 3 else "/usr/share/vulkan/registry/vk.xml"
-    spec_files, numbers, index_source = read_spec_index()
-    gl_root, rows = gl_rows(os.path.join(api_dir, "gl.xml"), spec_files)
-    rows += gl_rows(os.path.join(api_dir, "glx.xml"), spec_files)[1]
-    rows += gl_rows(os.path.join(api_dir, "wgl.xml"), spec_files)[1]
+    doc_files, numbers, index_source = read_doc_index()
+    gl_root, rows = gl_rows(os.path.join(api_dir, "gl.xml"), doc_files)
+    rows += gl_rows(os.path.join(api_dir, "glx.xml"), doc_files)[1]
+    rows += gl_rows(os.path.join(api_dir, "wgl.xml"), doc_files)[1]
     known = {r[0] for r in rows}
     xml_gl_names = len(known)
-    extra = index_only_rows(sorted(spec_files), spec_files, known)
+    extra = index_only_rows(sorted(doc_files), doc_files, known)
     rows += extra
     vk_header, vk = vulkan_rows(vk_xml)
     rows += vk
@@ -161,7 +161,7 @@ def main():
         f"//   gl.xml, glx.xml, wgl.xml: Debian khronos-api {package_version('khronos-api')}; newest extensions"
         f" listed: OpenGL #{numbers[newest_gl][0]} {newest_gl}, OpenGL ES #{numbers[newest_es][1]} {newest_es}",
         f"//   vk.xml: VK_HEADER_VERSION {vk_header} (Debian libvulkan-dev {package_version('libvulkan-dev')})",
-        f"//   OpenGL specification files: the registry's index, {index_source}",
+        f"//   OpenGL extension text files: the registry's index, {index_source}",
         f"// {xml_gl_names} OpenGL/ES/WGL/GLX names from the XML, {len(extra)} more from the index,"
         f" {len(vk)} Vulkan names; {len(rows)} rows sorted by name (byte order).",
         '#include "pages/RegistryExtensions.h"',

@@ -1,6 +1,6 @@
 // Texts the viewer shows come in two codings: the ANSI code page (the
-// engine's and most drivers' texts) and UTF-8 (the Vulkan runtime's, as its
-// specification says). Controls get either as UTF-16; the text report, which
+// engine's and most drivers' texts) and UTF-8 (the Vulkan runtime's, as Vulkan
+// defines them). Controls get either as UTF-16; the text report, which
 // is ANSI, gets UTF-8 converted to its code page.
 #pragma once
 #include <windows.h>

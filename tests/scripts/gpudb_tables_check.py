@@ -44,7 +44,7 @@ def run_checker(*paths):
 
 HEADER = ("vendor,device,revision,subsys_vendor,subsys_device,name,chip,architecture,shaders,tmus,rops,"
           "bus_width,memory_type,tdp_w,year,source\n")
-GOOD = "10DE,2684,,,,NVIDIA GeForce RTX 4090,AD102,Ada Lovelace,16384,512,176,384,GDDR6X,450,2022,spec page\n"
+GOOD = "10DE,2684,,,,NVIDIA GeForce RTX 4090,AD102,Ada Lovelace,16384,512,176,384,GDDR6X,450,2022,maker's product page\n"
 
 
 def check_checker():

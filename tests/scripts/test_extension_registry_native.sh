@@ -3,11 +3,11 @@
 # OpenGL core, compatibility and ES profiles, on the X display Wine uses;
 # vulkaninfo: the device extensions) through the extension window's lookup
 # (test_opengl_page.exe under Wine): a requirement for each name the Khronos
-# registries list, a link exactly for those whose specification the
+# registries list, a link exactly for those whose text the
 # registries publish. The expectations come from the registries themselves,
 # read here with Python's XML parser: gl.xml, glx.xml, wgl.xml
 # (/usr/share/khronos-api), vk.xml (/usr/share/vulkan/registry) and the
-# OpenGL registry's index of specification files. Prints the figures: names
+# OpenGL registry's index of its extension text files. Prints the figures: names
 # the built-in table knows, the registries add, and neither knows.
 #   test_extension_registry_native.sh BUILD_DIR
 set -euo pipefail
@@ -15,7 +15,7 @@ source "$(dirname "$0")/e2e_lib.sh" "$@"
 
 API_DIR=/usr/share/khronos-api
 VK_XML=/usr/share/vulkan/registry/vk.xml
-INDEX=$ROOT/viewer/pages/extdata/gl-spec-files.tsv
+INDEX=$ROOT/viewer/pages/extdata/gl-doc-files.tsv
 need_files "$BIN/test_opengl_page.exe" "$API_DIR/gl.xml" "$API_DIR/glx.xml" "$API_DIR/wgl.xml" "$VK_XML" "$INDEX" \
     "$ROOT/viewer/pages/ExtensionDatabase.cpp"
 command -v glxinfo >/dev/null 2>&1 || fail "glxinfo (the native OpenGL oracle) is not installed"

@@ -76,7 +76,7 @@ pid=$(sed -n 's/^pid=//p' "$work/one.txt" | head -1)
 # 2. Check the page against glxinfo and write the second run's steps (the
 # list indexes of the names to double-click).
 python3 - "$work/glxinfo.txt" "$work/one.txt" "$work/two.script" "$pid" "$LIST_TITLE" "$INFO_TITLE" \
-    /usr/share/khronos-api "$ROOT/viewer/pages/extdata/gl-spec-files.tsv" <<'PY'
+    /usr/share/khronos-api "$ROOT/viewer/pages/extdata/gl-doc-files.tsv" <<'PY'
 import os
 import re
 import sys
@@ -84,7 +84,7 @@ import xml.etree.ElementTree as ET
 
 glx_path, out_path, script_path, pid, list_title, info_title, api_dir, index_path = sys.argv[1:]
 # The names the Khronos registries list (gl.xml, glx.xml, wgl.xml) and the
-# names whose specification the OpenGL registry's index names.
+# names whose text file the OpenGL registry's index names.
 registry, documented = set(), set()
 for xml_name in ("gl.xml", "glx.xml", "wgl.xml"):
     for ext in ET.parse(os.path.join(api_dir, xml_name)).getroot().iter("extension"):
@@ -279,7 +279,7 @@ cases = [  # (mode, name, requirement text, jump button enabled)
     ("all", "GL_EXT_shared_texture_palette ", "Requires: N.A.", 1),
 ]
 # Names the built-in table lacks, as the registries publish them (gl.xml's API
-# and the core version that reuses the extension; the specification file).
+# and the core version that reuses the extension; the extension's text file).
 registry_cases = [
     ("GL_ARB_direct_state_access", "Requires: OpenGL / Core Feature of OpenGL 4.5"),
     ("GL_ARB_buffer_storage", "Requires: OpenGL / Core Feature of OpenGL 4.4"),

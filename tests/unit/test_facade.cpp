@@ -135,7 +135,7 @@ struct PrimaryCase {
 
 class PrimaryNaming : public FacadeTest, public ::testing::WithParamInterface<PrimaryCase> {};
 
-TEST_P(PrimaryNaming, NamesAndSpecificationsComeFromTheDatabase) {
+TEST_P(PrimaryNaming, NamesAndFiguresComeFromTheDatabase) {
     const PrimaryCase& c = GetParam();
     addPrimary(c.deviceString, c.deviceId);
     Pelicor* e = Pelicor::getInstance();

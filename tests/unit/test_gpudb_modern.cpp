@@ -330,7 +330,7 @@ TEST_F(GpuDbLookup, GpuRecordsAreNamedThroughTheSameLookup) {
     }
 }
 
-// Published figures of well-known products, from their makers' specification
+// Published figures of well-known products, from their makers' product
 // pages, written here rather than read from the data files: shader units,
 // memory bus width in bits, memory type, board power / TDP in watts (0: not
 // checked). The rows must exist; every row of that name must carry the

@@ -423,7 +423,7 @@ TEST(ExtensionDatabase, LookupTakesTheFirstRowAndComparesAtMost127Characters) {
 
 // ---- the Khronos registries after the built-in table
 
-// Requirements and specification links as the registries publish them: the
+// Requirements and registry links as the registries publish them: the
 // OpenGL registry's extension pages and index (which file documents which
 // name), gl.xml's API and core-version records, and the Vulkan reference
 // pages' dependencies and promotions.
@@ -519,7 +519,7 @@ TEST(ExtensionRegistry, SortedUniqueAndFound) {
     ASSERT_GT(registryExtensionCount, 1000);
     for (int i = 0; i < registryExtensionCount; ++i) {
         const RegistryExtension& e = registryExtensions[i];
-        ASSERT_TRUE(e.name && e.api && e.core && e.depends && e.promotedTo && e.specUrl) << i;
+        ASSERT_TRUE(e.name && e.api && e.core && e.depends && e.promotedTo && e.docUrl) << i;
         EXPECT_TRUE(e.name[0] && e.api[0]) << i;
         if (i > 0) {
             EXPECT_LT(std::strcmp(registryExtensions[i - 1].name, e.name), 0) << e.name;
@@ -558,7 +558,7 @@ TEST(ExtensionRegistry, VulkanDetailLines) {
         {"", ""},
         {nullptr, ""},
     };
-    for (const auto& c : cases) EXPECT_STREQ(specUrlOfExtensionLine(c.line), c.url) << (c.line ? c.line : "null");
+    for (const auto& c : cases) EXPECT_STREQ(docUrlOfExtensionLine(c.line), c.url) << (c.line ? c.line : "null");
 }
 
 // Beside the page's totals: how many of the driver's names the extension
@@ -611,7 +611,7 @@ TEST(ExtensionRegistry, NativeDriverExtensions) {
         EXPECT_EQ(info.jumpEnabled, link) << name;
         if (name.compare(0, 3, "VK_") == 0) {
             const std::string listed = "\t" + name + " (version 1)";
-            EXPECT_EQ(std::string(specUrlOfExtensionLine(listed.c_str())), std::string(info.specUrl)) << name;
+            EXPECT_EQ(std::string(docUrlOfExtensionLine(listed.c_str())), std::string(info.specUrl)) << name;
         }
     }
     EXPECT_GT(names, 100) << path;

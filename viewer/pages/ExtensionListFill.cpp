@@ -17,8 +17,8 @@ ExtensionInfo describeExtension(const char* selectedName) {
     if (info.row < 0) info.registry = findRegistryExtension(info.name);
     if (info.registry) {
         registryRequirementText(*info.registry, info.requirement, sizeof info.requirement);
-        info.jumpEnabled = info.registry->specUrl[0] != '\0';
-        info.specUrl = info.registry->specUrl;
+        info.jumpEnabled = info.registry->docUrl[0] != '\0';
+        info.specUrl = info.registry->docUrl;
         return info;
     }
     std::snprintf(info.requirement, sizeof info.requirement, "%s", extensionRequirementText(info.row));

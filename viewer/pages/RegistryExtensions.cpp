@@ -2,7 +2,7 @@
 // edit nothing here, run the script. Sources:
 //   gl.xml, glx.xml, wgl.xml: Debian khronos-api 4.6+git20220505-1; newest extensions listed: OpenGL #556 GL_EXT_texture_storage, OpenGL ES #337 GL_EXT_EGL_image_storage_compression
 //   vk.xml: VK_HEADER_VERSION 239 (Debian libvulkan-dev 1.3.239.0-1)
-//   OpenGL specification files: the registry's index, https://github.com/KhronosGroup/OpenGL-Registry commit a30033d3e812c9bf10094f1010374a6b15e192eb (2026-05-20)
+//   OpenGL extension text files: the registry's index, https://github.com/KhronosGroup/OpenGL-Registry commit a30033d3e812c9bf10094f1010374a6b15e192eb (2026-05-20)
 // 968 OpenGL/ES/WGL/GLX names from the XML, 127 more from the index, 315 Vulkan names; 1410 rows sorted by name (byte order).
 #include "pages/RegistryExtensions.h"
 

@@ -1,6 +1,6 @@
 // Every extension the Khronos registries know (OpenGL, OpenGL ES, WGL, GLX,
-// Vulkan): what it depends on, what it became and where its specification
-// is. The extension window answers from it for a name the built-in table
+// Vulkan): what it depends on, what it became and where its text in the
+// registry is. The extension window answers from it for a name the built-in table
 // (ExtensionDatabase.h) lacks. The data is in RegistryExtensions.cpp,
 // written by tools/make_extension_tables.py; nothing is read at run time.
 #pragma once
@@ -15,7 +15,7 @@ struct RegistryExtension {
     const char* core;        // core version it needs ("Vulkan 1.1"); empty for OpenGL, whose registry does not say
     const char* depends;     // extensions it needs, " + " between them; may be empty
     const char* promotedTo;  // core version ("OpenGL 3.0", "Vulkan 1.1") or extension it became; may be empty
-    const char* specUrl;     // its specification; empty when the registry has none
+    const char* docUrl;      // its text in the registry; empty when the registry has none
 };
 
 // Sorted by name in byte order (strcmp), every name once.
@@ -32,9 +32,9 @@ const RegistryExtension* findRegistryExtension(const char* name);
 // terminated).
 void registryRequirementText(const RegistryExtension& ext, char* out, size_t size);
 
-// The specification of the extension a details line lists ("\tNAME (version
+// The registry text of the extension a details line lists ("\tNAME (version
 // N)", blanks or tabs before it): the registry row's address; empty for any
 // other line, an unknown name or a row without one.
-const char* specUrlOfExtensionLine(const char* line);
+const char* docUrlOfExtensionLine(const char* line);
 
 }  // namespace quarvel

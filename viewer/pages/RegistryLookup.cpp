@@ -43,7 +43,7 @@ void registryRequirementText(const RegistryExtension& ext, char* out, size_t siz
                   isCoreVersion(ext.promotedTo) ? "Core Feature of" : "Promoted to", ext.promotedTo);
 }
 
-const char* specUrlOfExtensionLine(const char* line) {
+const char* docUrlOfExtensionLine(const char* line) {
     static const char kVersionText[] = " (version ";
     if (!line) return "";
     while (*line == ' ' || *line == '\t') ++line;
@@ -55,7 +55,7 @@ const char* specUrlOfExtensionLine(const char* line) {
     std::memcpy(name, line, length);
     name[length] = '\0';
     const RegistryExtension* ext = findRegistryExtension(name);
-    return ext ? ext->specUrl : "";
+    return ext ? ext->docUrl : "";
 }
 
 }  // namespace quarvel

@@ -67,9 +67,9 @@ void fill(HWND page)
         showDevice(page, 0);
 }
 
-// The specification of the extension on the details list's selected line;
+// The registry page of the extension on the details list's selected line;
 // empty when the line lists none the registries document.
-std::string selectedExtensionSpecUrl(HWND window)
+std::string selectedExtensionDocUrl(HWND window)
 {
     HWND list = GetDlgItem(window, IDC_VULKAN_DETAILS_LIST);
     const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -80,7 +80,7 @@ std::string selectedExtensionSpecUrl(HWND window)
         return std::string();
     std::string line(static_cast<size_t>(length) + 1, '\0');
     SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&line[0]));
-    return specUrlOfExtensionLine(line.c_str());
+    return docUrlOfExtensionLine(line.c_str());
 }
 
 INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/)
@@ -93,12 +93,12 @@ INT_PTR CALLBACK detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM /*
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_VULKAN_DETAILS_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
-            const std::string url = selectedExtensionSpecUrl(window);
+            const std::string url = selectedExtensionDocUrl(window);
             EnableWindow(GetDlgItem(window, IDC_VULKAN_DETAILS_JUMP), !url.empty());
             return TRUE;
         }
         if (LOWORD(wParam) == IDC_VULKAN_DETAILS_JUMP && HIWORD(wParam) == BN_CLICKED) {
-            openLink(selectedExtensionSpecUrl(window).c_str());
+            openLink(selectedExtensionDocUrl(window).c_str());
             return TRUE;
         }
         break;

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes viewer/pages/extdata/gl-spec-files.tsv: which specification file of
+"""Writes viewer/pages/extdata/gl-doc-files.tsv: which text file of
 the public OpenGL registry documents each OpenGL, OpenGL ES, WGL and GLX
 extension name, and the extension numbers, as the registry's own index (extensions/registry.py, a
 literal Python dictionary read as data) lists it, aliases included.
 
-Usage: make_gl_spec_index.py GIT_DIR OUT
+Usage: make_gl_doc_index.py GIT_DIR OUT
 GIT_DIR is a clone (bare or not) of KhronosGroup/OpenGL-Registry; the file
 names HEAD's commit. A name whose file is not in that commit's tree is left
 out (no link is better than a dead one); a file the index places in a
@@ -48,9 +48,9 @@ def main():
         for each in [name, *sorted(entry.get("alias", ()))]:
             rows.setdefault(each, (path, *numbers))
     with open(out, "w", newline="\n") as f:
-        f.write("# Specification file of each extension name in the public OpenGL registry\n")
+        f.write("# Text file of each extension name in the public OpenGL registry\n")
         f.write("# (https://registry.khronos.org/<file>), taken from the registry's\n")
-        f.write("# index extensions/registry.py by tools/make_gl_spec_index.py.\n")
+        f.write("# index extensions/registry.py by tools/make_gl_doc_index.py.\n")
         f.write(f"# source: https://github.com/KhronosGroup/OpenGL-Registry commit {commit} ({date})\n")
         f.write("# name\tfile\tOpenGL extension number\tOpenGL ES extension number (an alias has its document's)\n")
         for name in sorted(rows):
